@@ -1,0 +1,52 @@
+# zlib, minizip and GoogleTest for whichever target this tree builds.
+
+option(TVL_SANITIZE "Build the host tree with ASan and UBSan" OFF)
+set(TVL_MINIZIP_SOURCE_DIR "${CMAKE_SOURCE_DIR}/.deps/minizip" CACHE PATH
+    "Unpacked minizip sources (Debian source package minizip)")
+set(TVL_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources")
+
+if(WIN32)
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  # One self-contained executable: no libgcc, libstdc++ or winpthread DLLs beside it.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
+endif()
+
+if(TVL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(ZLIB REQUIRED)
+
+if(NOT EXISTS "${TVL_MINIZIP_SOURCE_DIR}/unzip.c")
+  message(FATAL_ERROR "minizip sources not found in ${TVL_MINIZIP_SOURCE_DIR}; run ./scripts/build")
+endif()
+set(_minizip_sources ${TVL_MINIZIP_SOURCE_DIR}/ioapi.c ${TVL_MINIZIP_SOURCE_DIR}/unzip.c ${TVL_MINIZIP_SOURCE_DIR}/zip.c)
+if(WIN32)
+  list(APPEND _minizip_sources ${TVL_MINIZIP_SOURCE_DIR}/iowin32.c)
+endif()
+add_library(minizip STATIC ${_minizip_sources})
+target_include_directories(minizip SYSTEM PUBLIC ${TVL_MINIZIP_SOURCE_DIR})
+target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
+target_compile_options(minizip PRIVATE -w)
+if(NOT WIN32)
+  # The 64-bit file calls of ioapi.c map to the plain ones on Linux.
+  target_compile_definitions(minizip PRIVATE IOAPI_NO_64)
+endif()
+
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+add_subdirectory(${TVL_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+if(NOT WIN32)
+  find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+endif()
+
+# Common warnings for our own code.
+function(tvl_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+endfunction()

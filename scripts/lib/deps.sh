@@ -1,0 +1,85 @@
+# Sourced by scripts/build, scripts/test and scripts/run: installs what the
+# project needs from Debian's packages when it is missing, and nothing else.
+# A failing step stops the script with the name of what could not be had.
+
+TVL_ROOT=${TVL_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+TVL_DEPS_DIR=${TVL_DEPS_DIR:-$TVL_ROOT/.deps}
+
+TVL_PACKAGES=(
+  cmake ninja-build make python3 dpkg-dev xz-utils
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  libz-mingw-w64-dev
+  libgtest-dev googletest
+  clang-14 libclang-rt-14-dev zlib1g-dev libminizip-dev libssl-dev
+  wine wine64 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
+  liblnk-utils procps
+)
+
+tvl_die() { echo "error: $*" >&2; exit 1; }
+
+tvl_missing_packages() {
+  local p missing=()
+  for p in "${TVL_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  echo "${missing[@]}"
+}
+
+tvl_apt_updated=0
+tvl_apt_update() {
+  [ "$tvl_apt_updated" = 1 ] && return 0
+  apt-get update -qq || tvl_die "apt-get update failed"
+  tvl_apt_updated=1
+}
+
+tvl_install_packages() {
+  local missing
+  missing=$(tvl_missing_packages)
+  [ -z "$missing" ] && return 0
+  echo "installing: $missing"
+  [ "$(id -u)" = 0 ] || tvl_die "missing packages ($missing) and not root to install them"
+  tvl_apt_update
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null \
+    || tvl_die "apt-get install failed for: $missing"
+  missing=$(tvl_missing_packages)
+  [ -z "$missing" ] || tvl_die "still missing after install: $missing"
+}
+
+# minizip is built from Debian's source package for each target, so the
+# Windows builds get the same reader the Linux one has.
+tvl_fetch_minizip() {
+  local dest="$TVL_DEPS_DIR/minizip"
+  [ -f "$dest/unzip.c" ] && return 0
+  local src_list=/etc/apt/sources.list.d/tvl-deb-src.sources
+  if ! apt-cache showsrc minizip >/dev/null 2>&1 || [ -z "$(apt-cache showsrc minizip 2>/dev/null)" ]; then
+    [ "$(id -u)" = 0 ] || tvl_die "minizip sources need deb-src entries and root to add them"
+    if [ ! -f "$src_list" ]; then
+      if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$src_list"
+      elif [ -f /etc/apt/sources.list ]; then
+        grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /etc/apt/sources.list.d/tvl-deb-src.list
+      else
+        tvl_die "no apt sources found to derive deb-src entries from"
+      fi
+    fi
+    tvl_apt_updated=0
+    tvl_apt_update
+  fi
+  local work
+  work=$(mktemp -d)
+  (cd "$work" && apt-get source -qq minizip >/dev/null 2>&1) || { rm -rf "$work"; tvl_die "apt-get source minizip failed"; }
+  local dir
+  dir=$(find "$work" -maxdepth 1 -type d -name 'minizip-*' | head -n 1)
+  [ -n "$dir" ] && [ -f "$dir/unzip.c" ] || { rm -rf "$work"; tvl_die "minizip source package has no unzip.c"; }
+  mkdir -p "$TVL_DEPS_DIR"
+  rm -rf "$dest"
+  mv "$dir" "$dest"
+  rm -rf "$work"
+}
+
+tvl_install_deps() {
+  tvl_install_packages
+  tvl_fetch_minizip
+  [ -f /usr/src/googletest/CMakeLists.txt ] || tvl_die "googletest sources missing in /usr/src/googletest (package googletest)"
+}

@@ -1,0 +1,30 @@
+#include "base/codepage.h"
+
+#include <windows.h>
+
+namespace tvl {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+constexpr UINT kCodePage = 936;
+
+std::u16string Utf16FromCp936(std::string_view text) {
+  if (text.empty()) return {};
+  int length = ::MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) return {};
+  std::u16string result(static_cast<std::size_t>(length), u'\0');
+  ::MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(text.size()),
+                        reinterpret_cast<wchar_t*>(result.data()), length);
+  return result;
+}
+
+std::string Cp936FromUtf16(std::u16string_view text) {
+  if (text.empty()) return {};
+  auto wide = reinterpret_cast<const wchar_t*>(text.data());
+  int length = ::WideCharToMultiByte(kCodePage, 0, wide, static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string result(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(kCodePage, 0, wide, static_cast<int>(text.size()), result.data(), length, nullptr, nullptr);
+  return result;
+}
+
+}  // namespace tvl

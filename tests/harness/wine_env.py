@@ -1,0 +1,294 @@
+#!/usr/bin/env python3
+"""A private Wine world for one test run: a fresh prefix in a temporary folder,
+Xvfb when no display is set, font replacements, drives and Windows version on
+request, every command bounded in time, and everything removed afterwards,
+also when the test fails.
+
+Used as a library by the end-to-end tests (`with WineEnv() as env: ...`) and
+from the shell:
+
+    wine_env.py session -- CMD...   run CMD with WINEPREFIX/DISPLAY exported
+    wine_env.py run [--timeout S] -- CMD...
+                                    like session, but reuses the prefix of an
+                                    enclosing session when there is one
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+WINE_DLL_OVERRIDES = "mscoree=d;mshtml=d;winemenubuilder.exe=d"
+FONT_REPLACEMENTS = ("宋体", "微软雅黑", "SimSun", "Microsoft YaHei")
+FONT_TARGET = "WenQuanYi Micro Hei"
+VERSIONS = ("win10", "win81", "win8", "win7", "vista", "win2003", "winxp64", "winxp", "win2k")
+
+
+class WineTimeout(Exception):
+    """A Wine command outlived its bound and was killed."""
+
+
+def _kill_group(proc):
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+
+
+def _free_display():
+    for number in range(90, 400):
+        if not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            return number
+    raise RuntimeError("no free X display number")
+
+
+class WineEnv:
+    def __init__(self, fonts=True, version=None, boot_timeout=240, keep_z=True, screen="1280x1024x24"):
+        self.fonts = fonts
+        self.version = version
+        self.boot_timeout = boot_timeout
+        self.keep_z = keep_z
+        self.screen = screen
+        self.root = None
+        self.prefix = None
+        self.xvfb = None
+        self.env = None
+
+    # -- lifetime ---------------------------------------------------------
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def start(self):
+        self.root = tempfile.mkdtemp(prefix="tvl-wine-")
+        self.prefix = os.path.join(self.root, "prefix")
+        env = dict(os.environ)
+        env.update(
+            WINEPREFIX=self.prefix,
+            WINEDEBUG="-all",
+            WINEDLLOVERRIDES=WINE_DLL_OVERRIDES,
+            WINEARCH="win64",
+        )
+        env.pop("WINESERVER", None)
+        if not env.get("DISPLAY"):
+            env["DISPLAY"] = self._start_xvfb()
+        self.env = env
+        self.run(["wineboot", "-i"], timeout=self.boot_timeout, check=True)
+        self.wait_wineserver(60)
+        if self.fonts:
+            self._register_fonts()
+        if self.version:
+            self.set_version(self.version)
+        if not self.keep_z:
+            self.remove_drive("z")
+
+    def stop(self):
+        if self.env and self.prefix and os.path.isdir(self.prefix):
+            try:
+                subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            except subprocess.TimeoutExpired:
+                pass
+        if self.xvfb:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+            self.xvfb = None
+        if self.root:
+            shutil.rmtree(self.root, ignore_errors=True)
+            self.root = None
+
+    def _start_xvfb(self):
+        number = _free_display()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", f":{number}", "-screen", "0", self.screen, "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if self.xvfb.poll() is not None:
+                raise RuntimeError(f"Xvfb :{number} exited with {self.xvfb.returncode}")
+            probe = subprocess.run(["xdpyinfo", "-display", f":{number}"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if probe.returncode == 0:
+                return f":{number}"
+            time.sleep(0.1)
+        raise RuntimeError(f"Xvfb :{number} did not come up within 20 s")
+
+    # -- running ----------------------------------------------------------
+    def run(self, args, timeout=120, check=False, capture=True, input=None, cwd=None, extra_env=None):
+        """Runs a command in this world. On timeout the whole process group and
+        the prefix's wineserver are killed and WineTimeout is raised."""
+        env = dict(self.env)
+        if extra_env:
+            env.update(extra_env)
+        proc = subprocess.Popen(
+            args, env=env, cwd=cwd, start_new_session=True,
+            stdin=subprocess.PIPE if input is not None else subprocess.DEVNULL,
+            stdout=subprocess.PIPE if capture else None,
+            stderr=subprocess.PIPE if capture else None)
+        try:
+            out, err = proc.communicate(input=input, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            _kill_group(proc)
+            self.kill_wine()
+            proc.communicate()
+            raise WineTimeout(f"{' '.join(map(str, args))} did not finish within {timeout} s and was killed")
+        result = subprocess.CompletedProcess(args, proc.returncode, out, err)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{' '.join(map(str, args))} failed with {result.returncode}: "
+                               f"{(err or b'').decode(errors='replace')[-2000:]}")
+        return result
+
+    def popen(self, args, **kwargs):
+        """Starts a command without waiting; the caller bounds it (see stop_process)."""
+        return subprocess.Popen(args, env=self.env, start_new_session=True, **kwargs)
+
+    def stop_process(self, proc, timeout):
+        """Waits up to timeout for proc; kills it (and Wine) when it overstays. Returns the exit code or None."""
+        try:
+            return proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            _kill_group(proc)
+            self.kill_wine()
+            proc.wait()
+            return None
+
+    def wait_wineserver(self, timeout):
+        try:
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=timeout,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired:
+            self.kill_wine()
+            raise WineTimeout(f"wineserver did not become idle within {timeout} s")
+
+    def kill_wine(self):
+        try:
+            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired:
+            pass
+
+    # -- prefix set-up ----------------------------------------------------
+    def import_reg(self, lines):
+        """Imports registry lines (without the header) through regedit, as UTF-16 so any text survives."""
+        path = os.path.join(self.root, f"import-{time.monotonic_ns()}.reg")
+        text = "Windows Registry Editor Version 5.00\r\n\r\n" + "\r\n".join(lines) + "\r\n"
+        with open(path, "wb") as f:
+            f.write(b"\xff\xfe" + text.encode("utf-16-le"))
+        self.run(["wine", "regedit", "/S", self.windows_path(path)], timeout=60, check=True)
+        self.wait_wineserver(60)
+
+    def _register_fonts(self):
+        lines = ["[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]"]
+        lines += [f'"{face}"="{FONT_TARGET}"' for face in FONT_REPLACEMENTS]
+        self.import_reg(lines)
+
+    def set_version(self, version):
+        if version not in VERSIONS:
+            raise ValueError(f"unknown Windows version {version}")
+        self.import_reg(["[HKEY_CURRENT_USER\\Software\\Wine]", f'"Version"="{version}"'])
+
+    def drive_link(self, letter):
+        return os.path.join(self.prefix, "dosdevices", f"{letter.lower()}:")
+
+    def set_drive(self, letter, path):
+        """Maps drive letter to a host folder (made if missing)."""
+        os.makedirs(path, exist_ok=True)
+        link = self.drive_link(letter)
+        if os.path.islink(link) or os.path.exists(link):
+            os.remove(link)
+        os.symlink(os.path.abspath(path), link)
+
+    def remove_drive(self, letter):
+        link = self.drive_link(letter)
+        if os.path.islink(link) or os.path.exists(link):
+            os.remove(link)
+
+    def windows_path(self, host_path):
+        """The name Wine gives a host path: through z: while it exists, else through a drive that maps a parent."""
+        host_path = os.path.abspath(host_path)
+        dosdevices = os.path.join(self.prefix, "dosdevices")
+        best = None
+        for entry in sorted(os.listdir(dosdevices)):
+            if len(entry) != 2 or not entry.endswith(":"):
+                continue
+            target = os.path.realpath(os.path.join(dosdevices, entry))
+            if host_path == target or host_path.startswith(target.rstrip("/") + "/"):
+                if best is None or len(target) > len(best[1]):
+                    best = (entry, target)
+        if best is None:
+            raise ValueError(f"{host_path} is not reachable through a drive of this prefix")
+        rest = os.path.relpath(host_path, best[1])
+        rest = "" if rest == "." else rest.replace("/", "\\")
+        return f"{best[0].upper()}\\{rest}"
+
+    def host_path(self, windows_path):
+        """The host path behind a Windows path of this prefix (drive letters only)."""
+        letter = windows_path[0].lower()
+        base = os.path.realpath(self.drive_link(letter))
+        rest = windows_path[3:].replace("\\", "/") if len(windows_path) > 3 else ""
+        return os.path.join(base, rest)
+
+    def c_drive(self):
+        return os.path.realpath(self.drive_link("c"))
+
+
+def _session(argv):
+    with WineEnv() as env:
+        result = subprocess.run(argv, env={**env.env, "TVL_WINE_SESSION": "1"})
+        return result.returncode
+
+
+def _run(timeout, argv):
+    if os.environ.get("TVL_WINE_SESSION") == "1" and os.environ.get("WINEPREFIX"):
+        proc = subprocess.Popen(argv, start_new_session=True)
+        try:
+            return proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            _kill_group(proc)
+            subprocess.run(["wineserver", "-k"], timeout=30)
+            proc.wait()
+            print(f"wine_env: {' '.join(argv)} did not finish within {timeout} s and was killed", file=sys.stderr)
+            return 124
+    with WineEnv() as env:
+        try:
+            result = env.run(argv, timeout=timeout, capture=False)
+        except WineTimeout as e:
+            print(f"wine_env: {e}", file=sys.stderr)
+            return 124
+        return result.returncode
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = parser.add_subparsers(dest="command", required=True)
+    s = sub.add_parser("session")
+    s.add_argument("argv", nargs=argparse.REMAINDER)
+    r = sub.add_parser("run")
+    r.add_argument("--timeout", type=float, default=600)
+    r.add_argument("argv", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    argv = args.argv[1:] if args.argv[:1] == ["--"] else args.argv
+    if not argv:
+        parser.error("no command given")
+    if args.command == "session":
+        return _session(argv)
+    return _run(args.timeout, argv)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
