@@ -1,0 +1,59 @@
+#include "base/files.h"
+
+#include "base/codepage.h"
+#include "base/unique_handle.h"
+
+#include <algorithm>
+
+#include <windows.h>
+
+namespace tvl {
+namespace {
+
+struct FileTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle handle) { ::CloseHandle(handle); }
+};
+using UniqueFile = UniqueHandle<FileTraits>;
+
+const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+}  // namespace
+
+bool WriteWholeFile(std::string_view path, ByteView bytes) {
+  std::u16string widePath = Utf16FromCp936(path);
+  UniqueFile file(::CreateFileW(Wide(widePath), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+  if (!file) return false;
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+    DWORD done = 0;
+    if (!::WriteFile(file.get(), bytes.data() + written, chunk, &done, nullptr) || done == 0) return false;
+    written += done;
+  }
+  return true;
+}
+
+std::optional<Bytes> ReadWholeFile(std::string_view path) {
+  std::u16string widePath = Utf16FromCp936(path);
+  UniqueFile file(::CreateFileW(Wide(widePath), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return std::nullopt;
+  Bytes bytes(static_cast<std::size_t>(size.QuadPart));
+  std::size_t read = 0;
+  while (read < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - read, 1u << 30));
+    DWORD done = 0;
+    if (!::ReadFile(file.get(), bytes.data() + read, chunk, &done, nullptr)) return std::nullopt;
+    if (done == 0) break;
+    read += done;
+  }
+  bytes.resize(read);
+  return bytes;
+}
+
+}  // namespace tvl
