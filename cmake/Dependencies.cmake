@@ -19,6 +19,7 @@ if(TVL_SANITIZE)
 endif()
 
 find_package(ZLIB REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 if(NOT EXISTS "${TVL_MINIZIP_SOURCE_DIR}/unzip.c")
   message(FATAL_ERROR "minizip sources not found in ${TVL_MINIZIP_SOURCE_DIR}; run ./scripts/build")

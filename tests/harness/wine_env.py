@@ -47,7 +47,10 @@ def _free_display():
 
 
 class WineEnv:
-    def __init__(self, fonts=True, version=None, boot_timeout=240, keep_z=True, screen="1280x1024x24"):
+    def __init__(self, fonts=True, version=None, boot_timeout=240, keep_z=True, screen="1280x1024x24",
+                 prefix=None):
+        """prefix: a lasting prefix folder to use (made when missing, kept afterwards) instead of a temporary one."""
+        self.lasting_prefix = os.path.abspath(prefix) if prefix else None
         self.fonts = fonts
         self.version = version
         self.boot_timeout = boot_timeout
@@ -73,7 +76,8 @@ class WineEnv:
 
     def start(self):
         self.root = tempfile.mkdtemp(prefix="tvl-wine-")
-        self.prefix = os.path.join(self.root, "prefix")
+        self.prefix = self.lasting_prefix or os.path.join(self.root, "prefix")
+        booted = os.path.isfile(os.path.join(self.prefix, "system.reg"))
         env = dict(os.environ)
         env.update(
             WINEPREFIX=self.prefix,
@@ -85,6 +89,8 @@ class WineEnv:
         if not env.get("DISPLAY"):
             env["DISPLAY"] = self._start_xvfb()
         self.env = env
+        if booted:
+            return
         self.run(["wineboot", "-i"], timeout=self.boot_timeout, check=True)
         self.wait_wineserver(60)
         if self.fonts:

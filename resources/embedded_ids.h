@@ -1,0 +1,8 @@
+/* Resource numbers of the data the installer carries; shared by the resource
+   script and the code that finds them, so keep it to plain defines. */
+#pragma once
+
+#define TVL_RES_SKIN_PACK 101
+#define TVL_RES_INSTALLER_IMAGE_PACK 102
+#define TVL_RES_PAYLOAD 103
+#define TVL_RES_AGREEMENT 104

@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""The harness itself: drives and Windows version are what a test asked for,
+a hung command is killed within its bound, and nothing is left behind."""
+
+import os
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wine_env import WineEnv, WineTimeout  # noqa: E402
+
+
+class WineEnvTest(unittest.TestCase):
+    def test_prefix_drives_version_and_bounds(self):
+        with tempfile.TemporaryDirectory() as d_drive:
+            with open(os.path.join(d_drive, "marker.txt"), "w") as f:
+                f.write("on d")
+            with WineEnv(version="winxp", keep_z=False) as env:
+                root = env.root
+                env.set_drive("d", d_drive)
+                out = env.run(["wine", "cmd", "/c", "type", "D:\\marker.txt"], timeout=60)
+                self.assertIn(b"on d", out.stdout)
+                self.assertFalse(os.path.exists(env.drive_link("z")))
+                ver = env.run(["wine", "cmd", "/c", "ver"], timeout=60)
+                self.assertIn(b"5.1", ver.stdout)  # Windows XP is NT 5.1
+                self.assertEqual(env.windows_path(os.path.join(d_drive, "marker.txt")), "D:\\marker.txt")
+
+                started = time.monotonic()
+                with self.assertRaises(WineTimeout):
+                    env.run(["wine", "cmd", "/c", "ping", "-n", "60", "127.0.0.1"], timeout=5)
+                self.assertLess(time.monotonic() - started, 60)
+            self.assertFalse(os.path.exists(root), "the temporary folder was not removed")
+            self.assertTrue(os.path.exists(os.path.join(d_drive, "marker.txt")), "a mapped folder was touched")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=1)
