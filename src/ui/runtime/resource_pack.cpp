@@ -1,0 +1,348 @@
+#include "ui/runtime/resource_pack.h"
+
+#include "base/codepage.h"
+#include "base/files.h"
+#include "base/user_interface.h"
+#include "build_settings.h"
+#include "ui/runtime/hash_bytes.h"
+#include "ui/runtime/packed_data.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+
+namespace tvl {
+namespace {
+
+constexpr std::string_view kMagic = "CDB";
+constexpr std::size_t kCountOffset = 3;
+// "CDB", the count and one marker byte: what a loaded header contributes to later saves.
+constexpr std::size_t kLoadedTemplateLength = 8;
+
+const std::string& LoadedText() {
+  static const std::string text = Cp936FromUtf16(u"载入成功");
+  return text;
+}
+const std::string& BadFormatText() {
+  static const std::string text = Cp936FromUtf16(u"校验格式错误");
+  return text;
+}
+const std::string& NoBodyText() {
+  static const std::string text = Cp936FromUtf16(u"资源数据为空");
+  return text;
+}
+const std::string& NoPasswordSectionText() {
+  static const std::string text = Cp936FromUtf16(u"重要数据效应失败");
+  return text;
+}
+const std::string& WrongPasswordText() {
+  static const std::string text = Cp936FromUtf16(u"密码错误");
+  return text;
+}
+const std::string& BadEntriesText() {
+  static const std::string text = Cp936FromUtf16(u"效验资源数据失败");
+  return text;
+}
+
+// Magic, a zero count, then NewPackMarker.
+constexpr auto kNewPackTemplate = [] {
+  constexpr std::size_t kMarkerOffset = kCountOffset + 4;
+  std::array<std::uint8_t, kMarkerOffset + ResourcePack::kNewPackMarker.size()> header{'C', 'D', 'B'};
+  std::copy(ResourcePack::kNewPackMarker.begin(), ResourcePack::kNewPackMarker.end(), header.begin() + kMarkerOffset);
+  return header;
+}();
+
+bool StartsWith(ByteView bytes, ByteView prefix) {
+  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+// Cuts at each separator, left to right without overlap. An empty piece between two adjacent separators counts;
+// a separator at the very end is not followed by an empty piece, and empty input has no pieces.
+std::vector<ByteView> Split(ByteView bytes, ByteView separator) {
+  std::vector<ByteView> pieces;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t at = FindBytes(bytes, separator, start);
+    if (at == kNotFound) at = bytes.size();
+    pieces.push_back(bytes.subspan(start, at - start));
+    start = at == bytes.size() ? at : at + separator.size();
+  }
+  return pieces;
+}
+
+struct PasswordSection {
+  bool found = false;               // PasswordMarker occurs
+  bool isSet = false;               // ... followed by PasswordSetFlag
+  std::optional<std::string> hash;  // the 64 characters after the flag, when all of them are there
+};
+
+PasswordSection ReadPasswordSection(ByteView pack) {
+  PasswordSection section;
+  std::size_t marker = FindBytes(pack, ResourcePack::kPasswordMarker);
+  if (marker == kNotFound) return section;
+  section.found = true;
+  ByteView rest = pack.subspan(marker + ResourcePack::kPasswordMarker.size());
+  section.isSet = StartsWith(rest, ResourcePack::kPasswordSetFlag);
+  if (!section.isSet) return section;
+  rest = rest.subspan(ResourcePack::kPasswordSetFlag.size());
+  if (rest.size() >= ResourcePack::kPasswordHashLength) {
+    section.hash = ToText(rest.first(ResourcePack::kPasswordHashLength));
+  }
+  return section;
+}
+
+// The separators share no prefix with any suffix of themselves or of each other, so a field can only be
+// misread when it contains one outright.
+bool ContainsSeparator(ByteView field) {
+  return FindBytes(field, ResourcePack::kFieldSeparator) != kNotFound ||
+         FindBytes(field, ResourcePack::kEntrySeparator) != kNotFound;
+}
+
+// Compared as characters, not bytes: the second byte of a double-byte character may look like a letter.
+bool HasPackSuffix(std::string_view fileName) {
+  std::u16string wide = Utf16FromCp936(fileName);
+  if (wide.size() < 3) return false;
+  std::u16string_view last = std::u16string_view(wide).substr(wide.size() - 3);
+  static constexpr std::u16string_view kSuffix = u"CDB";
+  for (std::size_t i = 0; i < 3; ++i) {
+    char16_t c = last[i];
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    if (c != kSuffix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ResourcePack::ResourcePack() : headerTemplate_(kNewPackTemplate.begin(), kNewPackTemplate.end()) {}
+
+bool ResourcePack::Create() {
+  headerTemplate_.assign(kNewPackTemplate.begin(), kNewPackTemplate.end());
+  if (!data_.empty()) {
+    static const std::string text = Cp936FromUtf16(u"尚有未保存的数据，创建会清除原有数据。确认操作吗？");
+    static const std::string caption = Cp936FromUtf16(u"[CDB]-创建");
+    int answer = Ui().showMessage(text, caption, box::kOkCancel | box::kIconQuestion, nullptr);
+    if (answer != box::kAnswerOk) return false;
+  }
+  Clear();
+  return true;
+}
+
+void ResourcePack::Clear() {
+  names_.clear();
+  data_.clear();
+  types_.clear();
+  RefreshCount();
+}
+
+bool ResourcePack::HasPassword(ByteView pack) { return ReadPasswordSection(pack).isSet; }
+
+std::string ResourcePack::HashPassword(std::string_view password) {
+  std::string first = HashBytes(AsBytes(password), calg::kMd5, 32);
+  Bytes salted(settings::kPackSalt.begin(), settings::kPackSalt.end());
+  Append(salted, AsBytes(first));
+  return first + HashBytes(salted, calg::kMd5, 32);
+}
+
+std::string ResourcePack::Md5Hex(ByteView bytes, bool upperCase) {
+  std::string hex = HashBytes(bytes, calg::kMd5, 16);
+  if (!upperCase) {
+    std::transform(hex.begin(), hex.end(), hex.begin(),
+                   [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; });
+  }
+  return hex;
+}
+
+std::string ResourcePack::HashBytes(ByteView bytes, int algorithmId, int hashLength) {
+  return tvl::HashBytes(bytes, algorithmId, hashLength);
+}
+
+bool ResourcePack::CheckPassword(ByteView pack, std::string_view password) {
+  PasswordSection section = ReadPasswordSection(pack);
+  return section.isSet && section.hash && *section.hash == HashPassword(password);
+}
+
+std::string ResourcePack::GetPasswordHash(ByteView pack) {
+  PasswordSection section = ReadPasswordSection(pack);
+  return section.isSet ? section.hash.value_or(std::string()) : std::string();
+}
+
+void ResourcePack::SetNameAt(int index, std::string_view name) {
+  if (isValidIndex(index)) names_[static_cast<std::size_t>(index - 1)] = ToBytes(name);
+}
+
+void ResourcePack::SetDataAt(int index, ByteView data) {
+  if (isValidIndex(index)) data_[static_cast<std::size_t>(index - 1)].assign(data.begin(), data.end());
+}
+
+void ResourcePack::SetTypeAt(int index, std::string_view type) {
+  if (isValidIndex(index)) types_[static_cast<std::size_t>(index - 1)] = ToBytes(type);
+}
+
+std::optional<Bytes> ResourcePack::SaveBytes(std::string_view password, bool passwordIsHash) const {
+  // The format has no escaping: such an entry would come back cut into different entries.
+  for (std::size_t i = 0; i < data_.size(); ++i) {
+    if (ContainsSeparator(names_[i]) || ContainsSeparator(data_[i]) || ContainsSeparator(types_[i])) {
+      return std::nullopt;
+    }
+  }
+
+  Bytes passwordSection(kPasswordMarker.begin(), kPasswordMarker.end());
+  if (!password.empty()) {
+    std::string hash = passwordIsHash ? std::string(password) : HashPassword(password);
+    // Readers take exactly 64 characters after the flag; any other length locks the pack for good.
+    if (hash.size() != kPasswordHashLength) return std::nullopt;
+    Append(passwordSection, kPasswordSetFlag);
+    Append(passwordSection, AsBytes(hash));
+  } else {
+    Append(passwordSection, kNoPasswordFlag);
+  }
+
+  std::string digest = Md5Hex(JoinItems(data_, {}), true);
+  if (digest.size() < kDigestLength) return std::nullopt;
+
+  Bytes table;
+  for (std::size_t i = 0; i < data_.size(); ++i) {
+    Append(table, names_[i]);
+    Append(table, kFieldSeparator);
+    Append(table, data_[i]);
+    Append(table, kFieldSeparator);
+    Append(table, types_[i]);
+    Append(table, kEntrySeparator);
+  }
+  Bytes body = PackData(table);
+  if (body.empty()) return std::nullopt;
+
+  Bytes file = headerTemplate_;
+  WriteU32Le(file, kCountOffset, static_cast<std::uint32_t>(count_));
+  Append(file, AsBytes(std::string_view(digest).substr(0, kDigestLength)));
+  Append(file, kHeaderSeparator);
+  Append(file, body);
+  Append(file, passwordSection);
+  return file;
+}
+
+bool ResourcePack::Save(std::string_view fileName, std::string_view password, bool keepEntries,
+                        bool passwordIsHash) {
+  std::optional<Bytes> file = SaveBytes(password, passwordIsHash);
+  // Nothing was written, so clearing would only throw the caller's entries away.
+  if (!file) return false;
+  std::string path(fileName);
+  if (!HasPackSuffix(path)) path += ".cdb";
+  bool written = WriteWholeFile(path, *file);
+  if (!keepEntries) Clear();
+  return written;
+}
+
+std::string ResourcePack::Load(ByteView pack, std::string_view password, bool passwordIsHash) {
+  if (!StartsWith(pack, AsBytes(kMagic))) return BadFormatText();
+
+  std::size_t headerEnd = FindBytes(pack, kHeaderSeparator);
+  std::size_t bodyStart = headerEnd == kNotFound ? pack.size() : headerEnd + kHeaderSeparator.size();
+  if (bodyStart >= pack.size()) return NoBodyText();
+  ByteView header = pack.first(headerEnd);
+  std::size_t bodyEnd = FindBytes(pack, kHeaderSeparator, bodyStart);
+  if (bodyEnd == kNotFound) bodyEnd = pack.size();
+  ByteView body = pack.subspan(bodyStart, bodyEnd - bodyStart);
+
+  PasswordSection section = ReadPasswordSection(pack);
+  if (!section.found) return NoPasswordSectionText();
+  if (section.isSet) {
+    std::string expected = passwordIsHash ? std::string(password) : HashPassword(password);
+    // A hash cut short matches nothing, not even an empty hash text.
+    if (!section.hash || *section.hash != expected) return WrongPasswordText();
+  }
+
+  // Too short to hold the count and a marker byte; as a template it would also break every later save.
+  if (header.size() < kLoadedTemplateLength) return BadEntriesText();
+  headerTemplate_.assign(header.begin(), header.begin() + kLoadedTemplateLength);
+  auto claimedCount = static_cast<std::int32_t>(ReadU32Le(header, kCountOffset));
+
+  std::optional<Bytes> table = TryUnpackData(body);
+  if (!table) return BadEntriesText();
+  std::vector<ByteView> records = Split(*table, kEntrySeparator);
+  if (claimedCount < 0 || static_cast<std::size_t>(claimedCount) != records.size()) return BadEntriesText();
+
+  for (ByteView record : records) {
+    std::vector<ByteView> fields = Split(record, kFieldSeparator);
+    auto field = [&fields](std::size_t i) {
+      return i < fields.size() ? Bytes(fields[i].begin(), fields[i].end()) : Bytes();
+    };
+    names_.push_back(field(0));
+    data_.push_back(field(1));
+    types_.push_back(field(2));
+  }
+  RefreshCount();
+  return LoadedText();
+}
+
+Bytes ResourcePack::GetDataAt(int index) const {
+  return isValidIndex(index) ? data_[static_cast<std::size_t>(index - 1)] : Bytes();
+}
+
+std::string ResourcePack::GetNameAt(int index) const {
+  return isValidIndex(index) ? ToText(names_[static_cast<std::size_t>(index - 1)]) : std::string();
+}
+
+std::string ResourcePack::GetTypeAt(int index) const {
+  return isValidIndex(index) ? ToText(types_[static_cast<std::size_t>(index - 1)]) : std::string();
+}
+
+Bytes ResourcePack::FindData(std::string_view name) const { return GetDataAt(findName(name)); }
+
+std::string ResourcePack::FindType(std::string_view name) const { return GetTypeAt(findName(name)); }
+
+Bytes ResourcePack::GetResource(std::string_view name) const { return FindData(name); }
+
+int ResourcePack::Add(std::string_view name, ByteView data, std::string_view type) {
+  names_.push_back(ToBytes(name));
+  data_.emplace_back(data.begin(), data.end());
+  types_.push_back(ToBytes(type));
+  RefreshCount();
+  return count_;
+}
+
+int ResourcePack::RemoveByName(std::string_view name) {
+  int index = findName(name);
+  if (index == 0) return -1;
+  removeEntry(static_cast<std::size_t>(index - 1));
+  return count_;
+}
+
+int ResourcePack::RemoveAt(int index) {
+  if (isValidIndex(index)) removeEntry(static_cast<std::size_t>(index - 1));
+  return count_;
+}
+
+std::string ResourcePack::NameList() const { return ToText(JoinItems(names_, AsBytes(","))); }
+
+void ResourcePack::RefreshCount() { count_ = static_cast<int>(data_.size()); }
+
+Bytes ResourcePack::JoinItems(const std::vector<Bytes>& items, ByteView separator) {
+  Bytes joined;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) Ui().dispatchPendingMessages();
+    Append(joined, items[i]);
+    Append(joined, separator);
+  }
+  return joined;
+}
+
+int ResourcePack::findName(std::string_view name) const {
+  ByteView wanted = AsBytes(name);
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (std::equal(names_[i].begin(), names_[i].end(), wanted.begin(), wanted.end())) return static_cast<int>(i + 1);
+  }
+  return 0;
+}
+
+void ResourcePack::removeEntry(std::size_t position) {
+  auto at = static_cast<std::ptrdiff_t>(position);
+  names_.erase(names_.begin() + at);
+  data_.erase(data_.begin() + at);
+  types_.erase(types_.begin() + at);
+  RefreshCount();
+}
+
+}  // namespace tvl
