@@ -191,12 +191,18 @@ class WineEnv:
     # -- prefix set-up ----------------------------------------------------
     def import_reg(self, lines):
         """Imports registry lines (without the header) through regedit, as UTF-16 so any text survives."""
-        path = os.path.join(self.root, f"import-{time.monotonic_ns()}.reg")
+        # Inside drive C, so regedit reaches it whatever drives the test removed.
+        folder = os.path.join(self.c_drive(), "windows", "temp")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, f"tvl-import-{time.monotonic_ns()}.reg")
         text = "Windows Registry Editor Version 5.00\r\n\r\n" + "\r\n".join(lines) + "\r\n"
         with open(path, "wb") as f:
             f.write(b"\xff\xfe" + text.encode("utf-16-le"))
-        self.run(["wine", "regedit", "/S", self.windows_path(path)], timeout=60, check=True)
-        self.wait_wineserver(60)
+        try:
+            self.run(["wine", "regedit", "/S", self.windows_path(path)], timeout=60, check=True)
+            self.wait_wineserver(60)
+        finally:
+            os.remove(path)
 
     def _register_fonts(self):
         lines = ["[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]"]

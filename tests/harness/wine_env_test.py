@@ -25,6 +25,9 @@ class WineEnvTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(env.drive_link("z")))
                 ver = env.run(["wine", "cmd", "/c", "ver"], timeout=60)
                 self.assertIn(b"5.1", ver.stdout)  # Windows XP is NT 5.1
+                env.set_version("win10")  # also works once z: is gone
+                ver = env.run(["wine", "cmd", "/c", "ver"], timeout=60)
+                self.assertIn(b"10.0", ver.stdout)
                 self.assertEqual(env.windows_path(os.path.join(d_drive, "marker.txt")), "D:\\marker.txt")
 
                 started = time.monotonic()

@@ -131,8 +131,12 @@ void CheckPack(EmbeddedData which, const std::vector<Expected>& expected) {
     ASSERT_TRUE(image.ok) << "GDI+ cannot decode it";
     bool gif = std::string(row.type) == ".gif";
     EXPECT_TRUE(IsEqualGUID(image.format, gif ? Gdiplus::ImageFormatGIF : Gdiplus::ImageFormatPNG));
-    if (row.width) EXPECT_EQ(image.width, static_cast<UINT>(row.width));
-    if (row.height) EXPECT_EQ(image.height, static_cast<UINT>(row.height));
+    if (row.width) {
+      EXPECT_EQ(image.width, static_cast<UINT>(row.width));
+    }
+    if (row.height) {
+      EXPECT_EQ(image.height, static_cast<UINT>(row.height));
+    }
   }
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+// Hiding the installer's windows and ending the program.
+
+#include <cstdint>
+
+#include <windows.h>
+
+namespace tvl {
+
+// The windows CloseInstaller hides, registered by the code that creates them (null when gone or not made).
+void SetMainWindow(HWND window);
+HWND MainWindow();
+void SetEditHostWindow(HWND window);
+
+enum class EndProcess { No, Yes };
+enum class HideWindows { No, Yes };
+
+// Hides the edit host window (if made) and the main window, shrinking the latter to 1 x 1 in place; then, with
+// EndProcess::Yes, ends the program with exitCode. HideWindows::No leaves the windows alone.
+void CloseInstaller(EndProcess endProcess, HideWindows hideWindows = HideWindows::Yes, std::uint32_t exitCode = 0);
+
+}  // namespace tvl

@@ -1,0 +1,14 @@
+#pragma once
+// The distribution tags carried in the installer's file name, e.g. TvlInstall_abc_bid_12_p_34.exe.
+
+#include "installer/core/installer_types.h"
+
+#include <string_view>
+
+namespace tvl {
+
+// fileName is the executable's name without its folder, as code-page-936 text. Parts that are missing stay
+// empty.
+DistributionTags DistributionTagsFromFileName(std::string_view fileName);
+
+}  // namespace tvl

@@ -1,0 +1,96 @@
+#include "installer/core/install_dir.h"
+
+#include "base/codepage.h"
+#include "installer/core/text_between.h"
+
+namespace tvl {
+namespace {
+
+constexpr std::uint64_t kGigabyte = std::uint64_t{1} << 30;
+constexpr std::string_view kFolderName = "tarvola";
+
+std::string JoinFolder(std::string_view base, std::string_view name) {
+  std::string path(base);
+  if (path.empty() || path.back() != '\\') path.push_back('\\');
+  path.append(name);
+  return path;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+std::string SystemRootFromWindowsDir(std::string_view windowsDir) {
+  return TextBetween(windowsDir, "", "\\") + "\\";
+}
+
+std::string DriveRootFrom(std::string_view drive) {
+  std::string root(drive);
+  if (EndsWith(root, ":\\")) return root;
+  // A bare "X:" would otherwise become "X::\" and be read as a missing drive.
+  if (EndsWith(root, ":")) return root + "\\";
+  return root + ":\\";
+}
+
+std::uint64_t FreeSpaceTenths(std::uint64_t freeBytes) {
+  // Split so that neither product can overflow: whole gigabytes, then the rounded tenths of the rest.
+  std::uint64_t whole = freeBytes / kGigabyte;
+  std::uint64_t rest = freeBytes % kGigabyte;
+  return whole * 10 + (rest * 10 + kGigabyte / 2) / kGigabyte;
+}
+
+std::uint64_t FreeSpaceGbFromBytes(std::uint64_t freeBytes) { return FreeSpaceTenths(freeBytes) / 10; }
+
+std::string FreeSpaceTextFromBytes(std::uint64_t freeBytes) {
+  std::uint64_t tenths = FreeSpaceTenths(freeBytes);
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) {
+    text.push_back('.');
+    text.push_back(static_cast<char>('0' + tenths % 10));
+  }
+  return text;
+}
+
+std::string ChooseDefaultInstallDir(const DriveFacts& drives, const FreeGbLookup& freeGb) {
+  std::vector<std::string> candidates = drives.fixedDriveRoots;
+  if (candidates.size() >= 2) {
+    for (auto it = candidates.begin(); it != candidates.end(); ++it) {
+      if (*it == drives.systemRoot) {
+        candidates.erase(it);
+        break;
+      }
+    }
+  } else if (candidates.empty()) {
+    candidates.push_back(drives.systemRoot);
+  }
+
+  const std::string* pick = nullptr;
+  std::uint64_t most = 0;
+  for (const std::string& candidate : candidates) {
+    std::uint64_t free = freeGb(candidate);
+    // Strictly more: on a tie the earlier drive letter keeps its place.
+    if (!pick || free > most) {
+      pick = &candidate;
+      most = free;
+    }
+  }
+
+  if (*pick != drives.systemRoot) return JoinFolder(*pick, kFolderName);
+  // Without the variable the folder would be "\tarvola", the root of whatever drive is current.
+  if (drives.programFiles.empty()) return JoinFolder(drives.systemRoot + "Program Files", kFolderName);
+  return JoinFolder(drives.programFiles, kFolderName);
+}
+
+InstallDirCheck CheckInstallDir(std::string& installDir) {
+  static const std::string kRootRefused = Cp936FromUtf16(u"请勿将软件安装在驱动器根目录！");
+  // Files go to installDir + "\" + name, so "D:" would put them into the root just as "D:\" does.
+  if (!EndsWith(installDir, ":\\") && !EndsWith(installDir, ":")) return {};
+  installDir = JoinFolder(installDir, kFolderName);
+  return {false, kRootRefused};
+}
+
+InstallDirCheck CheckInstallDir() { return CheckInstallDir(Installer().install.installDir); }
+
+}  // namespace tvl

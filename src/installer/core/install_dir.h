@@ -1,0 +1,55 @@
+#pragma once
+// The install folder: the default choice among the fixed drives, free space in gigabytes, and the refusal of a
+// drive root. Pure rules; the platform side supplies the drives and the free-space query.
+
+#include "installer/core/installer_types.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tvl {
+
+// "C:\" for a Windows folder of C:\Windows: the text up to the first backslash, then a backslash.
+std::string SystemRootFromWindowsDir(std::string_view windowsDir);
+
+// A drive root "X:\" from a letter ("X"), a drive ("X:") or a root ("X:\").
+std::string DriveRootFrom(std::string_view drive);
+
+// Free bytes in tenths of a gigabyte (2^30 bytes), rounded half up.
+std::uint64_t FreeSpaceTenths(std::uint64_t freeBytes);
+
+// Whole gigabytes of the value rounded to one decimal (so 20.96 GB counts as 21).
+std::uint64_t FreeSpaceGbFromBytes(std::uint64_t freeBytes);
+
+// The rounded value without trailing zeros: "12.3", "12" or "0".
+std::string FreeSpaceTextFromBytes(std::uint64_t freeBytes);
+
+struct DriveFacts {
+  std::string systemRoot;                    // e.g. "C:\"
+  std::vector<std::string> fixedDriveRoots;  // "X:\" in drive-letter order
+  std::string programFiles;                  // the "ProgramFiles" variable
+};
+
+// Whole free gigabytes of a drive root; 0 when it cannot be asked.
+using FreeGbLookup = std::function<std::uint64_t(const std::string& root)>;
+
+// The default `installDir`: the fixed drive with the most free space other than the system drive (when there
+// is another), else the Program Files folder; either way followed by "tarvola".
+std::string ChooseDefaultInstallDir(const DriveFacts& drives, const FreeGbLookup& freeGb);
+
+struct InstallDirCheck {
+  bool accepted = true;
+  std::string message;  // code-page-936 text shown when refused
+};
+
+// A drive root ("D:\" or "D:") is refused, and installDir becomes "D:\tarvola" so that the next attempt goes
+// into a folder.
+InstallDirCheck CheckInstallDir(std::string& installDir);
+
+// CheckInstallDir on the run's own `installDir`.
+InstallDirCheck CheckInstallDir();
+
+}  // namespace tvl

@@ -1,0 +1,40 @@
+#pragma once
+// The values of one run that several parts of the installer share.
+
+#include <string>
+
+namespace tvl {
+
+// How the installer was asked to run; fixed while the main window is created.
+struct StartupOptions {
+  bool silent = false;
+  bool runAfterInstall = false;
+  bool runHidden = false;
+  bool autorunAtBoot = false;
+};
+
+// The distribution channel of this copy, read from the installer's own file name (code-page-936 texts).
+struct DistributionTags {
+  std::string BID;
+  std::string AID;
+  std::string PID;
+};
+
+// The user's install choices. `installDir` has no trailing backslash except while it still names a drive root.
+struct InstallOptions {
+  std::string installDir;
+  bool desktopShortcut = true;
+  bool quickLaunch = true;
+  bool agreementAccepted = true;
+};
+
+// The process-wide values of the run. Written on the UI thread before any worker starts; workers only read.
+struct InstallerContext {
+  StartupOptions startup;
+  DistributionTags tags;
+  InstallOptions install;
+};
+
+InstallerContext& Installer();
+
+}  // namespace tvl

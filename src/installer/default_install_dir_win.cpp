@@ -1,0 +1,47 @@
+#include "installer/default_install_dir.h"
+
+#include "base/codepage.h"
+#include "installer/core/install_dir.h"
+#include "installer/free_space.h"
+
+#include <windows.h>
+
+namespace tvl {
+namespace {
+
+std::string WindowsDir() {
+  wchar_t buffer[MAX_PATH + 1];
+  UINT length = ::GetWindowsDirectoryW(buffer, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) return {};
+  return Cp936FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
+}
+
+std::vector<std::string> FixedDriveRoots() {
+  std::vector<std::string> roots;
+  DWORD present = ::GetLogicalDrives();
+  for (int index = 0; index < 26; ++index) {
+    if (!(present & (DWORD{1} << index))) continue;
+    wchar_t root[] = {static_cast<wchar_t>(L'A' + index), L':', L'\\', L'\0'};
+    if (::GetDriveTypeW(root) == DRIVE_FIXED) roots.push_back(std::string{static_cast<char>('A' + index), ':', '\\'});
+  }
+  return roots;
+}
+
+std::string EnvironmentVariable(const wchar_t* name) {
+  DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return {};
+  std::u16string value(size, u'\0');
+  DWORD length = ::GetEnvironmentVariableW(name, reinterpret_cast<wchar_t*>(value.data()), size);
+  if (length == 0 || length >= size) return {};
+  value.resize(length);
+  return Cp936FromUtf16(value);
+}
+
+}  // namespace
+
+std::string DefaultInstallDir() {
+  DriveFacts drives{SystemRootFromWindowsDir(WindowsDir()), FixedDriveRoots(), EnvironmentVariable(L"ProgramFiles")};
+  return ChooseDefaultInstallDir(drives, [](const std::string& root) { return FreeSpaceGb(root); });
+}
+
+}  // namespace tvl

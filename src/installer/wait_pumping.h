@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tvl {
+
+// Returns after `milliseconds` while the calling (UI) thread keeps dispatching its window messages, so timers
+// and painting go on. Handlers run inside the wait: callers must not hold state across it that a handler could
+// change. A quit request that arrives during the wait is posted again when the wait ends.
+void WaitPumping(std::uint32_t milliseconds);
+
+}  // namespace tvl

@@ -1,0 +1,82 @@
+#include "installer/wait_pumping.h"
+
+#include "base/unique_handle.h"
+
+#include <windows.h>
+
+namespace tvl {
+namespace {
+
+struct WaitableTimerTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) {
+    ::CancelWaitableTimer(handle);
+    ::CloseHandle(handle);
+  }
+};
+using UniqueWaitableTimer = UniqueHandle<WaitableTimerTraits>;
+
+// Dispatches everything queued. WM_QUIT is kept aside rather than dropped, or the message loop that waits for
+// it would never end.
+struct Pump {
+  bool quit = false;
+  WPARAM quitCode = 0;
+
+  void dispatchAll() {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = true;
+        quitCode = message.wParam;
+        continue;
+      }
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+};
+
+UniqueWaitableTimer ArmOneShotTimer(std::uint32_t milliseconds) {
+  UniqueWaitableTimer timer(::CreateWaitableTimerW(nullptr, TRUE, nullptr));
+  if (!timer) return timer;
+  // A negative due time is relative, in units of 100 ns.
+  LARGE_INTEGER due;
+  due.QuadPart = -static_cast<LONGLONG>(milliseconds) * 10000;
+  if (!::SetWaitableTimer(timer.get(), &due, 0, nullptr, nullptr, FALSE)) timer.reset();
+  return timer;
+}
+
+// True once the timer is signalled; false if the wait itself failed.
+bool PumpUntilSignalled(HANDLE timer, Pump& pump) {
+  while (true) {
+    DWORD woken = ::MsgWaitForMultipleObjects(1, &timer, FALSE, INFINITE, QS_ALLINPUT);
+    if (woken == WAIT_OBJECT_0) return true;
+    if (woken != WAIT_OBJECT_0 + 1) return false;
+    pump.dispatchAll();
+  }
+}
+
+void PumpUntil(ULONGLONG deadline, Pump& pump) {
+  for (ULONGLONG now = ::GetTickCount64(); now < deadline; now = ::GetTickCount64()) {
+    DWORD left = static_cast<DWORD>(deadline - now);
+    if (::MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT) == WAIT_OBJECT_0) pump.dispatchAll();
+  }
+}
+
+}  // namespace
+
+void WaitPumping(std::uint32_t milliseconds) {
+  const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+  Pump pump;
+  bool elapsed = false;
+  {
+    UniqueWaitableTimer timer = ArmOneShotTimer(milliseconds);
+    if (timer) elapsed = PumpUntilSignalled(timer.get(), pump);
+  }
+  // Without a usable timer the wait still lasts its time and still pumps.
+  if (!elapsed) PumpUntil(deadline, pump);
+  if (pump.quit) ::PostQuitMessage(static_cast<int>(pump.quitCode));
+}
+
+}  // namespace tvl

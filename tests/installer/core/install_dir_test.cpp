@@ -1,0 +1,121 @@
+#include "installer/core/install_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+
+namespace tvl {
+namespace {
+
+constexpr std::uint64_t kGb = std::uint64_t{1} << 30;
+
+// Bytes for a whole number of hundredths of a gigabyte, so rows read like the page's numbers.
+constexpr std::uint64_t Hundredths(std::uint64_t hundredths) { return hundredths * kGb / 100; }
+
+TEST(InstallDir, FreeSpaceIsRoundedToOneDecimalBeforeTruncating) {
+  struct Row {
+    const char* name;
+    std::uint64_t bytes;
+    std::uint64_t gb;
+    std::string_view text;
+  } rows[] = {
+      {"nothing free", 0, 0, "0"},
+      {"just under 0.05 GB", kGb / 20, 0, "0"},
+      {"0.05 GB rounds up", kGb / 20 + 1, 0, "0.1"},
+      {"12.3 GB", Hundredths(1230), 12, "12.3"},
+      {"exactly 12 GB", 12 * kGb, 12, "12"},
+      {"11.96 GB shows as 12", Hundredths(1196), 12, "12"},
+      {"20.4 GB", Hundredths(2040), 20, "20.4"},
+      {"20.94 GB", Hundredths(2094), 20, "20.9"},
+      {"20.96 GB counts as 21", Hundredths(2096), 21, "21"},
+      {"largest count of bytes", std::numeric_limits<std::uint64_t>::max(), std::uint64_t{1} << 34, "17179869184"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(FreeSpaceGbFromBytes(row.bytes), row.gb);
+    EXPECT_EQ(FreeSpaceTextFromBytes(row.bytes), row.text);
+  }
+}
+
+TEST(InstallDir, DriveRootsAndSystemRoot) {
+  EXPECT_EQ(DriveRootFrom("D"), "D:\\");
+  EXPECT_EQ(DriveRootFrom("D:"), "D:\\");
+  EXPECT_EQ(DriveRootFrom("D:\\"), "D:\\");
+  EXPECT_EQ(SystemRootFromWindowsDir("C:\\Windows"), "C:\\");
+  EXPECT_EQ(SystemRootFromWindowsDir("D:\\WINNT\\"), "D:\\");
+}
+
+TEST(InstallDir, DefaultFolderChoice) {
+  const std::string programFiles = "C:\\Program Files";
+  struct Row {
+    const char* name;
+    std::string systemRoot;
+    std::map<std::string, std::uint64_t> freeBytes;  // fixed drives, in letter order by the map's ordering
+    std::string programFiles;
+    std::string expected;
+  } rows[] = {
+      {"other drive wins even with less space", "C:\\", {{"C:\\", 100 * kGb}, {"D:\\", 5 * kGb}}, programFiles,
+       "D:\\tarvola"},
+      {"whole-gigabyte tie goes to the earlier letter", "C:\\",
+       {{"C:\\", 50 * kGb}, {"D:\\", Hundredths(2040)}, {"E:\\", Hundredths(2020)}}, programFiles, "D:\\tarvola"},
+      {"rounding to a tenth can break the tie", "C:\\",
+       {{"C:\\", 50 * kGb}, {"D:\\", Hundredths(2040)}, {"E:\\", Hundredths(2096)}}, programFiles, "E:\\tarvola"},
+      {"most space wins", "C:\\", {{"C:\\", 1 * kGb}, {"D:\\", 3 * kGb}, {"E:\\", 9 * kGb}, {"F:\\", 2 * kGb}},
+       programFiles, "E:\\tarvola"},
+      {"only the system drive", "C:\\", {{"C:\\", 80 * kGb}}, programFiles, "C:\\Program Files\\tarvola"},
+      {"no fixed drive at all", "C:\\", {}, programFiles, "C:\\Program Files\\tarvola"},
+      {"system drive not first", "D:\\", {{"C:\\", 10 * kGb}, {"D:\\", 90 * kGb}}, programFiles, "C:\\tarvola"},
+      {"a single drive other than the system one", "C:\\", {{"D:\\", 1 * kGb}}, programFiles, "D:\\tarvola"},
+      {"system root missing from two drives", "X:\\", {{"C:\\", 1 * kGb}, {"D:\\", 0}}, programFiles, "C:\\tarvola"},
+      {"every query failed", "C:\\", {{"C:\\", 0}, {"D:\\", 0}, {"E:\\", 0}}, programFiles, "D:\\tarvola"},
+      {"32-bit Program Files", "C:\\", {{"C:\\", 5 * kGb}}, "C:\\Program Files (x86)",
+       "C:\\Program Files (x86)\\tarvola"},
+      {"no ProgramFiles variable", "C:\\", {{"C:\\", 5 * kGb}}, "", "C:\\Program Files\\tarvola"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DriveFacts drives{row.systemRoot, {}, row.programFiles};
+    for (const auto& entry : row.freeBytes) drives.fixedDriveRoots.push_back(entry.first);
+    auto lookup = [&](const std::string& root) {
+      auto found = row.freeBytes.find(root);
+      return found == row.freeBytes.end() ? 0 : FreeSpaceGbFromBytes(found->second);
+    };
+    EXPECT_EQ(ChooseDefaultInstallDir(drives, lookup), row.expected);
+  }
+}
+
+TEST(InstallDir, RootIsRefusedOnceAndTurnedIntoAFolder) {
+  const std::string refused =
+      "\xC7\xEB\xCE\xF0\xBD\xAB\xC8\xED\xBC\xFE\xB0\xB2\xD7\xB0\xD4\xDA\xC7\xFD\xB6\xAF\xC6\xF7\xB8\xF9\xC4\xBF\xC2"
+      "\xBC\xA3\xA1";  // 请勿将软件安装在驱动器根目录！
+  struct Row {
+    std::string installDir;
+    bool accepted;
+    std::string after;
+  } rows[] = {
+      {"D:\\", false, "D:\\tarvola"},
+      {"D:", false, "D:\\tarvola"},
+      {"D:\\tarvola", true, "D:\\tarvola"},
+      {"C:\\Program Files\\tarvola", true, "C:\\Program Files\\tarvola"},
+      {"D:\\a:\\", false, "D:\\a:\\tarvola"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.installDir);
+    std::string installDir = row.installDir;
+    InstallDirCheck check = CheckInstallDir(installDir);
+    EXPECT_EQ(check.accepted, row.accepted);
+    EXPECT_EQ(check.message, row.accepted ? "" : refused);
+    EXPECT_EQ(installDir, row.after);
+    EXPECT_TRUE(CheckInstallDir(installDir).accepted) << "the second attempt goes into the folder";
+  }
+
+  Installer().install.installDir = "E:\\";
+  EXPECT_FALSE(CheckInstallDir().accepted);
+  EXPECT_EQ(Installer().install.installDir, "E:\\tarvola");
+  Installer().install.installDir.clear();
+}
+
+}  // namespace
+}  // namespace tvl

@@ -1,0 +1,77 @@
+#include "installer/wait_pumping.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include <windows.h>
+
+namespace tvl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int timerTicks = 0;
+
+LRESULT CALLBACK CountingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER) {
+    ++timerTicks;
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A hidden top-level window whose 100 ms timer counts its ticks.
+class TickingWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = CountingWindowProc;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"TvlWaitPumpingTest";
+    ::RegisterClassW(&windowClass);
+    window_ = ::CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                windowClass.hInstance, nullptr);
+    ASSERT_NE(window_, nullptr);
+    timerTicks = 0;
+  }
+  void TearDown() override {
+    if (window_) ::DestroyWindow(window_);
+  }
+
+  HWND window_ = nullptr;
+};
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST_F(TickingWindow, TimersTickDuringTheWaitAndTheWaitLastsItsTime) {
+  ASSERT_NE(::SetTimer(window_, 1, 100, nullptr), 0u);
+  Clock::time_point start = Clock::now();
+  WaitPumping(1000);
+  double seconds = SecondsSince(start);
+  ::KillTimer(window_, 1);
+
+  EXPECT_GE(seconds, 0.95);
+  EXPECT_LE(seconds, 3.0);
+  // About ten ticks are due; a loaded machine may coalesce some, but a wait that does not pump gives none.
+  EXPECT_GE(timerTicks, 4);
+}
+
+TEST_F(TickingWindow, QuitRequestSurvivesTheWait) {
+  ::PostQuitMessage(7);
+  ::PostMessageW(window_, WM_TIMER, 1, 0);
+  Clock::time_point start = Clock::now();
+  WaitPumping(200);
+  double seconds = SecondsSince(start);
+
+  EXPECT_GE(seconds, 0.18) << "a pending quit must not cut the wait short";
+  EXPECT_EQ(timerTicks, 1) << "messages queued before the wait are dispatched";
+  MSG message;
+  ASSERT_TRUE(::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 7u);
+}
+
+}  // namespace
+}  // namespace tvl
