@@ -1,18 +1,22 @@
 // The installer's entry: start-up in its fixed order, then the message loop.
 
-#include "base/codepage.h"
+#include "installer/core/command_line.h"
+#include "installer/core/distribution_tags.h"
+#include "installer/core/installer_types.h"
+#include "installer/default_install_dir.h"
 #include "installer/embedded_data.h"
+#include "installer/install_job.h"
+#include "installer/main_window.h"
+#include "installer/own_process.h"
+#include "installer/working_set.h"
+#include "reporting/default_hex_key.h"
+#include "reporting/statistics_report.h"
 #include "ui/runtime/resource_pack.h"
 
 #include <windows.h>
 
 namespace tvl {
 namespace {
-
-constexpr int kDesignWidth = 503;
-constexpr int kDesignHeight = 353;
-constexpr int kDesignLeft = 50;
-constexpr int kDesignTop = 50;
 
 ResourcePack& SkinPack() {
   static ResourcePack pack;
@@ -24,34 +28,39 @@ ResourcePack& InstallerImagePack() {
   return pack;
 }
 
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CREATE:
-      // The page's own images come with the window; the load result is not examined.
-      LoadEmbeddedPack(InstallerImagePack(), EmbeddedData::InstallerImagePack);
-      return 0;
-    case WM_DESTROY:
-      ::PostQuitMessage(0);
-      return 0;
+// FIXME: the wizard shows no page yet. When the page exists it is built here and registers itself with
+// SetInstallPage; until then the job drives the page that is not there, and the wizard is an empty window.
+void BuildPage(HWND window) {
+  InstallerContext& run = Installer();
+  // A pack that does not load leaves the page without its pictures; it is built anyway.
+  LoadEmbeddedPack(InstallerImagePack(), EmbeddedData::InstallerImagePack);
+  run.install.installDir = DefaultInstallDir();
+  StartOsNameWorker();
+  if (run.startup.silent) {
+    RunInstallJob();
+    return;
   }
-  return ::DefWindowProcW(window, message, wParam, lParam);
+  ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  TrimWorkingSet();
+  ::ShowWindow(window, SW_SHOW);
+}
+
+// The run mode and tags are fixed here, before any worker thread exists.
+void OnMainWindowCreate(HWND window) {
+  InstallerContext& run = Installer();
+  StartupReading reading = ReadCommandLine(OwnCommandLine());
+  run.startup = reading.options;
+  if (reading.startSilentTimer) StartMainTimer(MainTimer::Silent, kSilentTimerMilliseconds);
+  run.tags = DistributionTagsFromFileName(OwnFileName());
+  BuildPage(window);
 }
 
 int Run(HINSTANCE instance) {
+  // FIXME: the UI runtime starts first, and sets its default font name, once the UI layer has them.
+  // A skin pack that does not load leaves the controls without their images; start-up goes on.
   LoadEmbeddedPack(SkinPack(), EmbeddedData::SkinPack);
-
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = MainWindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  windowClass.lpszClassName = L"TvlInstallMain";
-  if (!::RegisterClassW(&windowClass)) return 1;
-  std::u16string caption = Utf16FromCp936(Cp936FromUtf16(u"塔沃拉软件助手 - 安装程序"));
-  HWND window = ::CreateWindowExW(0, windowClass.lpszClassName, reinterpret_cast<const wchar_t*>(caption.c_str()),
-                                  WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, kDesignLeft, kDesignTop, kDesignWidth,
-                                  kDesignHeight, nullptr, nullptr, instance, nullptr);
-  if (!window) return 1;
-  ::ShowWindow(window, SW_SHOW);
+  BuildDefaultHexKey();
+  if (!CreateMainWindow(instance, OnMainWindowCreate)) return 1;
 
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -198,9 +198,10 @@ class WineEnv:
         text = "Windows Registry Editor Version 5.00\r\n\r\n" + "\r\n".join(lines) + "\r\n"
         with open(path, "wb") as f:
             f.write(b"\xff\xfe" + text.encode("utf-16-le"))
+        # No wait for the wineserver to go idle: the registry lives in the server, so the import is visible
+        # as soon as regedit returns, and a shared prefix may have other programs running.
         try:
             self.run(["wine", "regedit", "/S", self.windows_path(path)], timeout=60, check=True)
-            self.wait_wineserver(60)
         finally:
             os.remove(path)
 

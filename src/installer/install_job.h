@@ -1,0 +1,37 @@
+#pragma once
+// The install job: puts the carried payload into `installDir` and hands over to registration and reporting.
+
+#include "base/bytes.h"
+#include "installer/core/product_registration.h"
+#include "reporting/statistics_report.h"
+
+#include <cstdint>
+
+namespace tvl {
+
+// In silent mode a failed install ends the process with this code, so that a deployment script sees it.
+inline constexpr std::uint32_t kSilentFailureExitCode = 1;
+
+// What the job takes from and hands to the rest of the program. The installer's own peers carry the embedded
+// payload and call the real registration and report; tests give their own.
+class InstallJobPeers {
+ public:
+  virtual ~InstallJobPeers() = default;
+
+  // The payload archive's bytes, alive for the whole job.
+  virtual ByteView payloadArchive() = 0;
+  virtual void registerProduct(const ProductRegistration& product, const ShortcutChoices& choices) = 0;
+  virtual void registerAutorun(const AutorunEntry& entry) = 0;
+  virtual void launchMainProgram() = 0;
+  virtual void startStatisticsReport(ReportInputs inputs) = 0;
+};
+
+// Runs the job on the UI thread with the program's own peers, on the registered page, reading the run's
+// options, tags and `installDir`. Ends the process when the user declines to overwrite an existing
+// installation, and in silent mode when the install fails.
+void RunInstallJob();
+
+// The same with the given peers.
+void RunInstallJob(InstallJobPeers& peers);
+
+}  // namespace tvl

@@ -1,0 +1,145 @@
+#include "installer/install_job.h"
+
+#include "base/codepage.h"
+#include "base/user_interface.h"
+#include "installer/close_installer.h"
+#include "installer/core/install_state.h"
+#include "installer/core/installer_types.h"
+#include "installer/core/login_config.h"
+#include "installer/core/progress_tick.h"
+#include "installer/install_page.h"
+#include "installer/main_window.h"
+#include "installer/processes.h"
+#include "installer/temporary_file.h"
+#include "installer/unpack_archive.h"
+#include "installer/wait_pumping.h"
+
+#include "build_settings.h"
+
+#include <string>
+
+#include <windows.h>
+
+namespace tvl {
+namespace {
+
+constexpr std::string_view kMainProgram = "TvlSoftMain.exe";
+constexpr std::string_view kUninstaller = "TvlUninstall.exe";
+constexpr std::uint32_t kAfterEndingMilliseconds = 1000;
+
+const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+bool FileExists(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesW(Wide(Utf16FromCp936(path)));
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Asks whether to install over the existing one; anything but Yes, a failed box included, is a no.
+bool UserAgreesToOverwrite() {
+  static const std::string question = Cp936FromUtf16(u"检测到塔沃拉软件助手主程序已经存在,是否覆盖安装？");
+  static const std::string caption = Cp936FromUtf16(u"信息：");
+  int answer = Ui().showMessage(question, caption,
+                                box::kYesNo | box::kIconInformation | box::kTopMost | box::kTaskModal, nullptr);
+  return answer == box::kAnswerYes;
+}
+
+// Gets the running programs of an earlier installation out of the way of the files that replace them.
+void DealWithExistingInstallation(bool silent) {
+  if (silent) {
+    EndProcessByName(kMainProgram);
+    EndProcessByName(kUninstaller);
+  } else {
+    if (!UserAgreesToOverwrite()) CloseInstaller(EndProcess::Yes);
+    if (IsProcessRunning(kMainProgram)) {
+      EndProcessByName(kMainProgram);
+      WaitPumping(kAfterEndingMilliseconds);
+    }
+    EndProcessByName(kUninstaller);
+  }
+  WaitPumping(kAfterEndingMilliseconds);
+}
+
+// The archive goes through a temporary file that is gone again when this returns, whatever the outcome.
+bool UnpackPayload(ByteView archive, const std::string& installDir, bool silent) {
+  TemporaryFile copy = TemporaryFile::Create(archive);
+  if (!silent) StartMainTimer(MainTimer::Progress, kProgressTickMilliseconds);
+  return copy && UnpackArchive(copy.path(), installDir);
+}
+
+// The last stretch of the bar, at a pace a person can follow, whatever the unpacking took.
+void FinishProgress(InstallPage& page) {
+  WaitPumping(2000);
+  // A run that has not reached its end by now would otherwise step past the values set here.
+  StopMainTimer(MainTimer::Progress);
+  page.setProgressValue(80);
+  WaitPumping(1000);
+  page.setProgressValue(90);
+  WaitPumping(1000);
+  page.setProgressValue(100);
+  WaitPumping(500);
+}
+
+void WriteLoginConfig(const std::string& installDir, const DistributionTags& tags) {
+  std::u16string path = Utf16FromCp936(installDir + std::string(kLoginConfigFile));
+  std::u16string section = Utf16FromCp936(kLoginConfigSection);
+  for (const IniValue& value : LoginConfigValues(tags)) {
+    ::WritePrivateProfileStringW(Wide(section), Wide(Utf16FromCp936(value.key)), Wide(Utf16FromCp936(value.value)),
+                                 Wide(path));
+  }
+}
+
+void Succeed(InstallJobPeers& peers, InstallPage& page, const InstallerContext& run, const std::string& installDir) {
+  WriteLoginConfig(installDir, run.tags);
+  peers.registerProduct(ProductRegistrationFor(installDir, settings::kHomeUrl),
+                        ShortcutChoices{true, run.install.quickLaunch, run.install.desktopShortcut});
+  InstallState& state = CurrentInstallState();
+  state.installing = false;
+  state.installDone = true;
+  peers.startStatisticsReport(ReportInputs{installDir, run.tags});
+  if (run.startup.silent) {
+    if (HWND window = MainWindow()) ::ShowWindow(window, SW_HIDE);
+    if (run.startup.runAfterInstall) {
+      if (run.startup.autorunAtBoot) peers.registerAutorun(AutorunEntryFor(installDir));
+      peers.launchMainProgram();
+    }
+    // Otherwise the hidden process lives on until the report has been sent.
+    return;
+  }
+  page.hideProgressBar();
+  page.showFinishButton();
+}
+
+void Fail(InstallPage& page, bool silent) {
+  page.hideProgressBar();
+  page.showFailureText();
+  page.showQuitButton();
+  CurrentInstallState().installing = false;
+  if (silent) CloseInstaller(EndProcess::Yes, HideWindows::No, kSilentFailureExitCode);
+}
+
+}  // namespace
+
+void RunInstallJob(InstallJobPeers& peers) {
+  const InstallerContext& run = Installer();
+  InstallPage& page = CurrentInstallPage();
+  // Copied: handlers that run inside the waits must not change the folder under the job.
+  const std::string installDir = run.install.installDir;
+  const bool silent = run.startup.silent;
+  const std::string mainProgramPath = installDir + "\\" + std::string(kMainProgram);
+
+  CurrentInstallState().installing = true;
+  page.setCloseButtonEnabled(false);
+  if (FileExists(mainProgramPath)) DealWithExistingInstallation(silent);
+  bool unpacked = UnpackPayload(peers.payloadArchive(), installDir, silent);
+  if (!silent) FinishProgress(page);
+  page.setCloseButtonEnabled(true);
+
+  // The main program is checked again: a scanner may have taken it away right after it was written.
+  if (unpacked && FileExists(mainProgramPath)) {
+    Succeed(peers, page, run, installDir);
+  } else {
+    Fail(page, silent);
+  }
+}
+
+}  // namespace tvl

@@ -1,0 +1,99 @@
+#include "installer/main_window.h"
+
+#include "installer/close_installer.h"
+#include "installer/core/install_state.h"
+#include "installer/progress_animation.h"
+#include "installer/working_set.h"
+
+namespace tvl {
+namespace {
+
+constexpr int kLeft = 50;
+constexpr int kTop = 50;
+constexpr int kWidth = 503;
+constexpr int kHeight = 353;
+constexpr wchar_t kClassName[] = L"TvlInstallMain";
+
+void OnSilentTimer(HWND window) {
+  StopMainTimer(MainTimer::Silent);
+  ::SetWindowPos(window, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::ShowWindow(window, SW_HIDE);
+}
+
+void OnTimer(HWND window, UINT_PTR id) {
+  switch (static_cast<MainTimer>(id)) {
+    case MainTimer::Silent:
+      OnSilentTimer(window);
+      break;
+    case MainTimer::Progress:
+      AdvanceProgress();
+      break;
+    case MainTimer::Memory:
+      TrimWorkingSet();
+      break;
+  }
+}
+
+void OnCreate(HWND window, const CREATESTRUCTW& creation) {
+  SetMainWindow(window);
+  ::SetTimer(window, static_cast<UINT_PTR>(MainTimer::Memory), kMemoryTimerMilliseconds, nullptr);
+  auto* onCreate = static_cast<const std::function<void(HWND)>*>(creation.lpCreateParams);
+  if (onCreate && *onCreate) (*onCreate)(window);
+}
+
+LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      OnCreate(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
+      return 0;
+    case WM_TIMER:
+      OnTimer(window, wParam);
+      return 0;
+    case WM_CLOSE:
+      // The job cannot be abandoned halfway: the page's close button is off then, and so is Alt+F4.
+      if (CurrentInstallState().installing) return 0;
+      break;
+    case WM_DESTROY:
+      if (MainWindow() == window) SetMainWindow(nullptr);
+      ::PostQuitMessage(0);
+      return 0;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    return HandleMessage(window, message, wParam, lParam);
+  } catch (...) {
+    // Nothing may unwind into the system's frames; the process cannot go on sensibly either.
+    ::ExitProcess(1);
+  }
+}
+
+bool RegisterMainWindowClass(HINSTANCE instance) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = MainWindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  windowClass.lpszClassName = kClassName;
+  return ::RegisterClassW(&windowClass) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+HWND CreateMainWindow(HINSTANCE instance, std::function<void(HWND)> onCreate) {
+  if (!RegisterMainWindowClass(instance)) return nullptr;
+  return ::CreateWindowExW(0, kClassName, reinterpret_cast<const wchar_t*>(u"塔沃拉软件助手 - 安装程序"),
+                           WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, kLeft, kTop, kWidth, kHeight, nullptr, nullptr,
+                           instance, &onCreate);
+}
+
+void StartMainTimer(MainTimer timer, std::uint32_t milliseconds) {
+  if (HWND window = MainWindow()) ::SetTimer(window, static_cast<UINT_PTR>(timer), milliseconds, nullptr);
+}
+
+void StopMainTimer(MainTimer timer) {
+  if (HWND window = MainWindow()) ::KillTimer(window, static_cast<UINT_PTR>(timer));
+}
+
+}  // namespace tvl

@@ -1,0 +1,62 @@
+#include "installer/processes.h"
+
+#include "base/codepage.h"
+#include "base/unique_handle.h"
+
+#include <optional>
+#include <string>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+namespace tvl {
+namespace {
+
+struct KernelHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::CloseHandle(handle); }
+};
+using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
+
+struct SnapshotTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle handle) { ::CloseHandle(handle); }
+};
+using UniqueSnapshot = UniqueHandle<SnapshotTraits>;
+
+// Long enough for a process to let go of its image file, short enough that a stuck one cannot hold the job.
+constexpr DWORD kEndWaitMilliseconds = 5000;
+
+bool SameNameIgnoringCase(const wchar_t* a, const std::u16string& b) {
+  return ::CompareStringOrdinal(a, -1, reinterpret_cast<const wchar_t*>(b.c_str()), -1, TRUE) == CSTR_EQUAL;
+}
+
+// The id of the first process with that executable name, other than this one.
+std::optional<DWORD> FindProcess(std::string_view executableName) {
+  const std::u16string wanted = Utf16FromCp936(executableName);
+  UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return std::nullopt;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  const DWORD self = ::GetCurrentProcessId();
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ProcessID != self && SameNameIgnoringCase(entry.szExeFile, wanted)) return entry.th32ProcessID;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IsProcessRunning(std::string_view executableName) { return FindProcess(executableName).has_value(); }
+
+void EndProcessByName(std::string_view executableName) {
+  std::optional<DWORD> id = FindProcess(executableName);
+  if (!id) return;
+  UniqueKernelHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, *id));
+  if (!process) return;
+  if (::TerminateProcess(process.get(), 0)) ::WaitForSingleObject(process.get(), kEndWaitMilliseconds);
+}
+
+}  // namespace tvl

@@ -1,0 +1,17 @@
+#pragma once
+// Registering the installed product with Windows and starting it.
+
+#include "installer/core/product_registration.h"
+
+namespace tvl {
+
+// The uninstall entry, then the shortcuts that choices ask for. Failures are not reported.
+void RegisterProduct(const ProductRegistration& product, const ShortcutChoices& choices);
+
+// The Run-key value that starts the autorun program at boot; false when it could not be written.
+bool RegisterAutorun(const AutorunEntry& entry);
+
+// Starts the installed main program and closes the installer.
+void LaunchMainProgram();
+
+}  // namespace tvl

@@ -1,0 +1,59 @@
+#include "reporting/os_name_worker.h"
+
+#include "reporting/statistics_report.h"
+#include "reporting/system_info_run.h"
+#include "reporting/system_info_text.h"
+
+#include <atomic>
+
+#include <windows.h>
+
+namespace tvl {
+namespace {
+
+// systeminfo usually needs seconds; a minute means it hangs. The report stops waiting after four seconds anyway.
+constexpr std::uint32_t kSystemInfoBoundMs = 60'000;
+
+std::atomic<bool> workerStarted{false};
+// Written by the worker before it sets osNameReady, read only after osNameReady was seen set.
+std::string osName;
+std::atomic<bool> osNameReady{false};
+
+void Publish(std::string name) {
+  osName = std::move(name);
+  osNameReady.store(true, std::memory_order_release);
+}
+
+DWORD WINAPI OsNameWorker(void*) {
+  std::string name;
+  try {
+    const std::optional<Bytes> output = RunSystemInfo(kSystemInfoBoundMs);
+    if (output && !output->empty()) name = OsNameFromSystemInfo(AsText(*output));
+  } catch (...) {
+    // Out of memory: an empty name sends the report to the version table.
+    name.clear();
+  }
+  Publish(std::move(name));
+  return 0;
+}
+
+}  // namespace
+
+void StartOsNameWorker() {
+  if (workerStarted.exchange(true)) return;
+  osNameReady.store(false, std::memory_order_release);
+  HANDLE thread = ::CreateThread(nullptr, 0, OsNameWorker, nullptr, 0, nullptr);
+  if (thread) {
+    ::CloseHandle(thread);
+  } else {
+    // No worker, no name: say so now rather than let the report wait four seconds for nothing.
+    Publish({});
+  }
+}
+
+std::optional<std::string> PublishedOsName() {
+  if (!osNameReady.load(std::memory_order_acquire)) return std::nullopt;
+  return osName;
+}
+
+}  // namespace tvl

@@ -1,0 +1,44 @@
+#include "reporting/report_flow.h"
+
+#include "reporting/promotion_report.h"
+#include "reporting/report_markers.h"
+#include "reporting/statistics_request.h"
+#include "reporting/text_ciphers.h"
+
+namespace tvl {
+
+std::string ReportOsName(const ReportEnvironment& environment) {
+  std::optional<std::string> published = environment.publishedOsName();
+  for (int wait = 0; wait < kOsNameWaits && !published; ++wait) {
+    environment.sleep(kOsNameWaitMs);
+    published = environment.publishedOsName();
+  }
+  if (published && !published->empty()) return *published;
+  return environment.versionOsName();
+}
+
+void RunStatisticsReport(const ReportInputs& inputs, const ReportEnvironment& environment, std::string_view statHost,
+                         std::string_view promoHost, std::string_view referer) {
+  const std::string mac = environment.macAddress();
+  if (mac.empty()) return;
+  const ScreenSize screen = environment.screenSize();
+  const std::string document = StatisticsDocument({mac, ScreenSizeText(screen, ':'), inputs.tags.AID,
+                                                   ReportOsName(environment)});
+  const std::string token = RandomToken(kStatisticsTokenLength, environment.tokenRandom);
+  const Bytes response = environment.request(StatisticsAddress(statHost), "POST", StatisticsRefererLine(referer),
+                                             StatisticsBody(EncipherStatistics(document), token));
+
+  if (AsksForSuccessMarker(response)) {
+    const Bytes marker = SuccessMarker();
+    if (!marker.empty()) environment.writeFile(FileInFolder(inputs.installDir, kSuccessMarkerName), marker);
+  }
+  if (!inputs.tags.AID.empty()) {
+    environment.writeFile(FileInFolder(inputs.installDir, kPromotionMarkerName),
+                          AsBytes(PromotionMarker(inputs.tags.AID)));
+  }
+  PromotionReport({inputs.tags.AID, std::string(kPromotionProductNumber), std::string(kPromotionType), mac,
+                   environment.dottedText(), ScreenSizeText(screen, '*')},
+                  promoHost, environment.request);
+}
+
+}  // namespace tvl

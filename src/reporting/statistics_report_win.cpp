@@ -1,0 +1,115 @@
+#include "reporting/statistics_report.h"
+
+#include "base/files.h"
+
+#include "build_settings.h"
+#include "installer/core/os_name.h"
+#include "reporting/http_request.h"
+#include "reporting/mac_address.h"
+#include "reporting/os_name_worker.h"
+#include "reporting/random_texts.h"
+#include "reporting/report_flow.h"
+#include "reporting/screen_size.h"
+
+#include <atomic>
+#include <memory>
+#include <random>
+
+#include <windows.h>
+
+namespace tvl {
+namespace {
+
+std::atomic<bool> reportStarted{false};
+std::atomic<bool> reportDone{false};
+
+struct ReportJob {
+  ReportInputs inputs;
+  std::function<void()> finished;
+};
+
+using RtlGetNtVersionNumbersFunction = void(WINAPI*)(DWORD* major, DWORD* minor, DWORD* build);
+
+// The running system's name from its true version numbers, which compatibility settings do not change. The
+// installer has the same lookup; this library sits below it and cannot call up into it.
+std::string RunningOsName() {
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  auto getNumbers = ntdll ? reinterpret_cast<RtlGetNtVersionNumbersFunction>(
+                                reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetNtVersionNumbers")))
+                          : nullptr;
+  if (!getNumbers) return OsNameFromVersion("");
+  DWORD major = 0;
+  DWORD minor = 0;
+  DWORD build = 0;
+  getNumbers(&major, &minor, &build);
+  return OsNameFromVersion(WindowsVersionText(major, minor));
+}
+
+std::uint64_t FreshSeed() {
+  std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ ::GetTickCount64();
+}
+
+ReportEnvironment SystemEnvironment() {
+  ReportEnvironment environment;
+  environment.macAddress = ReadMacAddress;
+  environment.screenSize = PrimaryScreenSize;
+  environment.publishedOsName = PublishedOsName;
+  environment.sleep = [](std::uint32_t milliseconds) { ::Sleep(milliseconds); };
+  environment.versionOsName = RunningOsName;
+  environment.request = [](std::string_view address, std::string_view method, std::string_view headers,
+                           std::string_view body) { return HttpRequest(address, method, "", headers, body); };
+  environment.writeFile = [](const std::string& path, ByteView bytes) { (void)WriteWholeFile(path, bytes); };
+  environment.tokenRandom = SeededRandom(FreshSeed());
+  // Seeded from the uptime when it is drawn, as the service has always seen it.
+  environment.dottedText = [] { return RandomDottedText(SeededRandom(::GetTickCount64())); };
+  return environment;
+}
+
+void Finish(const std::function<void()>& finished) {
+  reportDone.store(true, std::memory_order_release);
+  try {
+    if (finished) finished();
+  } catch (...) {
+    // Nothing may unwind into the system's thread start.
+  }
+}
+
+DWORD WINAPI StatisticsReport(void* parameter) {
+  std::unique_ptr<ReportJob> job(static_cast<ReportJob*>(parameter));
+  try {
+    RunStatisticsReport(job->inputs, SystemEnvironment(), settings::kStatHost, settings::kPromoHost,
+                        settings::kStatReferer);
+  } catch (...) {
+    // Out of memory mid-report: the report is lost, but reportDone must still be set or the installer waits on.
+  }
+  Finish(job->finished);
+  return 0;
+}
+
+}  // namespace
+
+void StartStatisticsReport(ReportInputs inputs, std::function<void()> finished) {
+  if (reportStarted.exchange(true)) return;
+  std::unique_ptr<ReportJob> job;
+  try {
+    job = std::make_unique<ReportJob>();
+  } catch (...) {
+    Finish(finished);
+    return;
+  }
+  job->inputs = std::move(inputs);
+  job->finished = std::move(finished);
+  HANDLE thread = ::CreateThread(nullptr, 0, StatisticsReport, job.get(), 0, nullptr);
+  if (!thread) {
+    // Without a thread there is no report; the installer must not wait for one.
+    Finish(job->finished);
+    return;
+  }
+  job.release();
+  ::CloseHandle(thread);
+}
+
+bool IsReportDone() { return reportDone.load(std::memory_order_acquire); }
+
+}  // namespace tvl

@@ -1,0 +1,85 @@
+#pragma once
+// Element: one record of the process-wide element table. The record refers to GDI+ objects that its control
+// owns; only the snapshot belongs to the record, and it is disposed explicitly (never by a destructor) because
+// records outlive GDI+ at process exit.
+
+#include "ui/runtime/bound_callable.h"
+#include "ui/runtime/gdiplus_types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tvl {
+
+using Argb = std::uint32_t;
+
+inline constexpr Argb kTransparent = 0x00FFFFFF;
+// A border colour that means "no border".
+inline constexpr Argb kNoBorder = static_cast<Argb>(-3486);
+// Ids up to this value mean "no element".
+inline constexpr int kLastNonElementId = 1110;
+
+struct FloatRect {
+  float left = 0;
+  float top = 0;
+  float width = 0;
+  float height = 0;
+
+  friend bool operator==(const FloatRect&, const FloatRect&) = default;
+};
+
+struct FloatMargins {
+  float left = 0;
+  float top = 0;
+  float right = 0;
+  float bottom = 0;
+
+  friend bool operator==(const FloatMargins&, const FloatMargins&) = default;
+};
+
+struct ElementHandler {
+  int eventCode = 0;
+  BoundCallable callable;
+};
+
+enum class ImageMode : int { Stretch = 0, Natural = 1, Tile = 2 };
+
+struct Element {
+  int id = 0;
+  int parent = 0;
+  WindowHandle window = nullptr;
+  Argb textBackground = 0;
+  int renderingHint = 0;
+  FloatRect rect;
+  Argb fillColour = 0;
+  int visible = 0;
+  int mouseTransparent = 0;
+  std::vector<ElementHandler> handlers;
+  Argb borderColour = 0;
+  int fixedSize = 0;
+  int imageClipOn = 0;
+  FloatRect imageClipRect;
+  Gdiplus::GpImage* image = nullptr;
+  FloatMargins nineSlice;
+  std::u16string text;
+  Gdiplus::GpFont* font = nullptr;
+  Gdiplus::GpBrush* textBrush = nullptr;
+  Gdiplus::GpStringFormat* stringFormat = nullptr;
+  float absoluteX = 0;
+  float absoluteY = 0;
+  FloatRect visibleRect;
+  FloatRect sourceRect;
+  int sourceRectOn = 0;
+  Gdiplus::GpBitmap* snapshot = nullptr;
+  Gdiplus::GpImageAttributes* imageAttributes = nullptr;
+  int imageMode = 0;
+  int effectKind = 0;
+  Argb effectColour = 0;
+  Argb textColour = 0;
+  int fontSize = 0;
+  int fontStyle = 0;
+  std::string fontName;
+};
+
+}  // namespace tvl

@@ -1,0 +1,48 @@
+#pragma once
+// The per-window module tables shared by all windows: the handlers that applications register for the window
+// notifications raised by controls, and the minimised flag of each window.
+
+#include "ui/runtime/bound_callable.h"
+#include "ui/runtime/gdiplus_types.h"
+
+#include <vector>
+
+namespace tvl {
+
+// Window notification codes that controls raise.
+namespace window_notification {
+inline constexpr int kLeftDown = 2;
+inline constexpr int kLeftUp = 3;
+inline constexpr int kLeftDoubleClick = 4;
+inline constexpr int kRightDown = 5;
+inline constexpr int kRightUp = 6;
+inline constexpr int kRightDoubleClick = 7;
+inline constexpr int kMouseMove = 8;
+}  // namespace window_notification
+
+struct WindowNotificationEntry {
+  BoundCallable handler;
+  WindowHandle window = nullptr;
+  int code = 0;
+};
+
+struct MinimisedEntry {
+  WindowHandle window = nullptr;
+  int minimised = 0;
+};
+
+std::vector<WindowNotificationEntry>& WindowNotificationTable();
+std::vector<MinimisedEntry>& MinimisedWindowTable();
+
+// Appends without checking for duplicates; the first matching entry is the one found.
+void AddNotificationHandler(int code, WindowHandle window, BoundCallable handler);
+// The handler of the first entry for (code, window), or an empty callable.
+BoundCallable FindWindowHandler(int code, WindowHandle window);
+
+void AddMinimisedEntry(WindowHandle window, int minimised);
+// Sets the flag of every entry for the window.
+void SetMinimised(WindowHandle window, int minimised);
+// The flag of the first entry for the window; 0 when there is none.
+int IsMinimised(WindowHandle window);
+
+}  // namespace tvl

@@ -1,0 +1,231 @@
+// The scene window procedure: turns mouse, keyboard, paint and size messages into element events, keeps the
+// hovered, pressed and focused element in window properties, and always hands the message on to the procedure
+// that was in place before the attach.
+
+#include "ui/runtime/element_core.h"
+#include "ui/runtime/element_table.h"
+#include "ui/runtime/window_tables.h"
+#include "ui/scene/hit_test.h"
+#include "ui/scene/window_binding.h"
+#include "ui/scene/window_properties.h"
+#include "ui/scene/window_property_access.h"
+
+#include <cstdint>
+
+namespace tvl {
+namespace {
+
+namespace p = window_property;
+namespace ev = element_event;
+
+constexpr DWORD kHoverTimeMs = 10;
+
+// Mouse positions are the unsigned 16-bit halves of lParam, with no sign extension.
+double LowWord(LPARAM lParam) { return static_cast<double>(static_cast<std::uint32_t>(lParam) & 0xFFFF); }
+double HighWord(LPARAM lParam) { return static_cast<double>((static_cast<std::uint32_t>(lParam) >> 16) & 0xFFFF); }
+
+std::int32_t Arg(WPARAM value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+std::int32_t Arg(LPARAM value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+struct Hit {
+  int position = 0;
+  int id = 0;
+  std::int32_t localPoint = 0;
+};
+
+Hit HitAt(HWND window, double x, double y) {
+  Hit hit;
+  hit.position = HitTest(ElementTable(), window, x, y);
+  if (hit.position != 0) {
+    const Element& element = ElementAt(hit.position);
+    hit.id = element.id;
+    hit.localPoint = PackedLocalPoint(element.visibleRect, x, y);
+  }
+  return hit;
+}
+
+Hit HitAtMessagePoint(HWND window, LPARAM lParam) { return HitAt(window, LowWord(lParam), HighWord(lParam)); }
+
+void SendToId(int id, int event, std::int32_t first, std::int32_t second) {
+  SendEvent(FindElement(id), event, first, second);
+}
+
+// Clears the hovered element and tells it the mouse left.
+void LeaveHovered(HWND window, std::int32_t keyState) {
+  int hovered = GetWindowInt(window, p::kHovered);
+  if (hovered == 0) return;
+  SetWindowProperty(window, p::kHovered, 0);
+  SendToId(hovered, ev::kMouseLeave, keyState, 0);
+}
+
+void OnMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
+  if (GetWindowInt(window, p::kMouseInside) == 0) {
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof(track);
+    track.dwFlags = TME_HOVER | TME_LEAVE;
+    track.hwndTrack = window;
+    track.dwHoverTime = kHoverTimeMs;
+    ::TrackMouseEvent(&track);
+  }
+  Hit hit = HitAtMessagePoint(window, lParam);
+  if (hit.position == 0) {
+    LeaveHovered(window, Arg(wParam));
+    SetWindowProperty(window, p::kPressed, 0);
+    return;
+  }
+  if (hit.id != GetWindowInt(window, p::kHovered)) {
+    LeaveHovered(window, Arg(wParam));
+    SetWindowProperty(window, p::kHovered, hit.id);
+    SendToId(hit.id, ev::kMouseEnter, Arg(wParam), 0);
+  }
+  SendToId(hit.id, ev::kMouseMove, hit.localPoint, GetWindowInt(window, p::kPressed));
+}
+
+void OnLeftDown(HWND window, LPARAM lParam) {
+  Hit hit = HitAtMessagePoint(window, lParam);
+  if (hit.position == 0) return;
+  SetWindowProperty(window, p::kPressed, hit.id);
+  SendToId(hit.id, ev::kLeftDown, hit.localPoint, hit.id);
+  int focused = GetWindowInt(window, p::kFocused);
+  if (focused == hit.id) return;
+  if (focused != 0) {
+    SetWindowProperty(window, p::kFocused, 0);
+    SendToId(focused, ev::kFocus, 0, 0);
+  }
+  SetWindowProperty(window, p::kFocused, hit.id);
+  SendToId(hit.id, ev::kFocus, 2, 0);
+}
+
+void OnLeftUp(HWND window, LPARAM lParam) {
+  Hit hit = HitAtMessagePoint(window, lParam);
+  if (hit.position == 0) return;
+  SendToId(hit.id, ev::kLeftUp, GetWindowInt(window, p::kPressed), hit.localPoint);
+  SetWindowProperty(window, p::kPressed, 0);
+}
+
+void OnMouseLeave(HWND window) {
+  SetWindowProperty(window, p::kMouseInside, 0);
+  LeaveHovered(window, 0);
+  SetWindowProperty(window, p::kPressed, 0);
+}
+
+// Double clicks and the right button: the element under the mouse gets the event, nothing else changes.
+void OnButton(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Hit hit = HitAtMessagePoint(window, lParam);
+  if (hit.position == 0) return;
+  switch (message) {
+    case WM_LBUTTONDBLCLK:
+      SendToId(hit.id, ev::kLeftDoubleClick, Arg(wParam), hit.localPoint);
+      break;
+    case WM_RBUTTONDOWN:
+      SendToId(hit.id, ev::kRightDown, hit.localPoint, hit.id);
+      break;
+    case WM_RBUTTONUP:
+      SendToId(hit.id, ev::kRightUp, Arg(wParam), hit.localPoint);
+      break;
+    case WM_RBUTTONDBLCLK:
+      SendToId(hit.id, ev::kRightDoubleClick, Arg(wParam), hit.localPoint);
+      break;
+    default:
+      break;
+  }
+}
+
+// The wheel message carries a screen position.
+void OnWheel(HWND window, WPARAM wParam, LPARAM lParam) {
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  Hit hit = HitAt(window, LowWord(lParam) - rect.left, HighWord(lParam) - rect.top);
+  if (hit.position != 0) SendToId(hit.id, ev::kWheel, Arg(wParam), Arg(lParam));
+}
+
+void OnChar(HWND window, WPARAM wParam, LPARAM lParam) {
+  int focused = GetWindowInt(window, p::kFocused);
+  if (focused != 0) SendToId(focused, ev::kCharacter, Arg(wParam), Arg(lParam));
+}
+
+void PresentPainted(HWND window) {
+  PAINTSTRUCT paint{};
+  ::BeginPaint(window, &paint);
+  PresentWindow(window);
+  ::EndPaint(window, &paint);
+}
+
+void HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY || message == WM_CLOSE) ReleaseWindow(window);
+  if (GetWindowInt(window, p::kSuppressRedraw) == 1) return;
+  if (message == WM_MOUSEWHEEL) OnWheel(window, wParam, lParam);
+
+  const bool layered = GetWindowInt(window, p::kLayered) == 1;
+  switch (message) {
+    case WM_PAINT:
+      if (!layered) PresentPainted(window);
+      break;
+    case WM_CHAR:
+      OnChar(window, wParam, lParam);
+      break;
+    case WM_MOUSEMOVE:
+      OnMouseMove(window, wParam, lParam);
+      break;
+    case WM_LBUTTONDOWN:
+      OnLeftDown(window, lParam);
+      break;
+    case WM_LBUTTONUP:
+      OnLeftUp(window, lParam);
+      break;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+      OnButton(window, message, wParam, lParam);
+      break;
+    case WM_MOUSEHOVER:
+      SetWindowProperty(window, p::kMouseInside, 1);
+      break;
+    case WM_MOUSELEAVE:
+      OnMouseLeave(window);
+      break;
+    default:
+      break;
+  }
+
+  if (message == WM_SIZE && wParam != SIZE_MINIMIZED) {
+    if (GetWindowInt(window, p::kFirstSize) != 0) {
+      RebuildSurfaces(window);
+    } else {
+      // The attach already made surfaces of the current size.
+      SetWindowProperty(window, p::kFirstSize, 1);
+    }
+  }
+  if (message == WM_SYSCOMMAND) {
+    if (wParam == SC_MINIMIZE) SetMinimised(window, 1);
+    if (wParam == SC_RESTORE) SetMinimised(window, 0);
+  }
+  if (message == WM_SIZE) {
+    if (!layered) {
+      PresentPainted(window);
+    } else if (IsMinimised(window) == 0) {
+      PresentWindow(window);
+    }
+  }
+}
+
+}  // namespace
+
+LRESULT CALLBACK SceneWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // No exception may unwind through the system's frames; the message still goes on.
+  try {
+    HandleMessage(window, message, wParam, lParam);
+  } catch (...) {
+  }
+  auto previous = GetWindowPointer<WNDPROC>(window, p::kPreviousProcedure);
+  LRESULT result = previous ? ::CallWindowProcW(previous, window, message, wParam, lParam)
+                            : ::DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    // The last message a window receives: leave no property behind.
+    for (const char16_t* name : p::kAll) RemoveWindowProperty(window, name);
+  }
+  return result;
+}
+
+}  // namespace tvl

@@ -1,0 +1,32 @@
+#pragma once
+// The window binding: ties an element tree to one top-level window. Attaching subclasses the window, gives it
+// off-screen 32-bit surfaces and a root element; elements paint into the window's foreground bitmap, and
+// PresentWindow shows it through UpdateLayeredWindow (layered) or BitBlt. All state lives in window properties.
+
+#include <windows.h>
+
+namespace tvl {
+
+enum class Layered : int { No = 0, Yes = 1 };
+
+// Returns the root element id; a window already attached keeps its root and is not subclassed again.
+int AttachWindow(HWND window, Layered layered);
+
+// Draws the foreground bitmap onto the window bitmap, shows it, then clears the window bitmap to transparent.
+void PresentWindow(HWND window);
+
+// Re-creates the surfaces at the window's current size, repaints the root element and raises event 8 on it;
+// nothing at all for a root element with the fixed-size flag.
+void RebuildSurfaces(HWND window);
+
+// Hides the window, raises event 2 on every element of its tree from the last descendant up, removes the
+// records and frees the surfaces. Runs once per attach: later calls find no root and release nothing.
+void ReleaseWindow(HWND window);
+
+void RepaintRootElement(HWND window);
+void SetFixedSize(HWND window, int fixedSize);
+
+// The window procedure that AttachWindow installs.
+LRESULT CALLBACK SceneWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace tvl

@@ -1,0 +1,30 @@
+#pragma once
+// The names of the window properties that hold a bound window's state, so that code holding only the window
+// handle reaches it. The system shows these names; they are set through the UTF-16 property calls.
+
+namespace tvl::window_property {
+
+inline constexpr const char16_t* kRootElement = u"VadidadUZ_控件句柄";
+inline constexpr const char16_t* kLayered = u"VadidadUZ_分层透明";
+inline constexpr const char16_t* kPreviousProcedure = u"VadidadUZ_窗口过程";
+inline constexpr const char16_t* kAlpha = u"VadidadUZ_透明程度";
+inline constexpr const char16_t* kWindowBitmap = u"VadidadUZ_窗口位图";
+inline constexpr const char16_t* kMemoryDc = u"VadidadUZ.窗口场景";
+inline constexpr const char16_t* kPreviousSelection = u"VadidadUZ_选入窗口";
+inline constexpr const char16_t* kForegroundBitmap = u"VadidadUZ_前台位图";
+inline constexpr const char16_t* kForegroundGraphics = u"VadidadUZ_前台图形";
+inline constexpr const char16_t* kBackGraphics = u"VadidadUZ_后台图形";
+inline constexpr const char16_t* kSuppressRedraw = u"VadidadUZ_禁止窗口重画";
+inline constexpr const char16_t* kHovered = u"VadidadUZ_点燃控件";
+inline constexpr const char16_t* kPressed = u"VadidadUZ_已按控件";
+inline constexpr const char16_t* kFocused = u"VadidadUZ_焦点控件";
+inline constexpr const char16_t* kMouseInside = u"VadidadUZ_在窗口内";
+inline constexpr const char16_t* kFirstSize = u"首次载入";
+
+inline constexpr const char16_t* kAll[] = {
+    kRootElement,      kLayered,           kPreviousProcedure,  kAlpha,          kWindowBitmap, kMemoryDc,
+    kPreviousSelection, kForegroundBitmap, kForegroundGraphics, kBackGraphics,   kSuppressRedraw, kHovered,
+    kPressed,          kFocused,           kMouseInside,        kFirstSize,
+};
+
+}  // namespace tvl::window_property

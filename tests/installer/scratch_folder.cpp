@@ -1,0 +1,85 @@
+#include "scratch_folder.h"
+
+#include "base/codepage.h"
+#include "base/files.h"
+
+#include <algorithm>
+
+#include <windows.h>
+
+namespace tvl::testing {
+namespace {
+
+std::u16string WidePath(const std::string& path) { return Utf16FromCp936(path); }
+const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+}  // namespace
+
+ScratchFolder::ScratchFolder(std::string_view name) : path_(TemporaryFolderPath() + "\\" + std::string(name)) {
+  RemoveTree(path_);
+  ::CreateDirectoryW(Wide(WidePath(path_)), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
+
+std::uint32_t FileAttributes(const std::string& path) { return ::GetFileAttributesW(Wide(WidePath(path))); }
+
+bool FileExists(const std::string& path) {
+  DWORD attributes = FileAttributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string& path) {
+  DWORD attributes = FileAttributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<Bytes> FileBytes(const std::string& path) { return ReadWholeFile(path); }
+
+void WriteFile(const std::string& path, std::string_view contents) { WriteWholeFile(path, AsBytes(contents)); }
+
+void SetReadOnly(const std::string& path) { ::SetFileAttributesW(Wide(WidePath(path)), FILE_ATTRIBUTE_READONLY); }
+
+std::vector<std::string> FolderEntries(const std::string& path) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW(Wide(WidePath(path + "\\*")), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = Cp936FromUtf16(reinterpret_cast<const char16_t*>(found.cFileName));
+    if (name != "." && name != "..") names.push_back(name);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void RemoveTree(const std::string& path) {
+  DWORD attributes = FileAttributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  std::u16string wide = WidePath(path);
+  ::SetFileAttributesW(Wide(wide), FILE_ATTRIBUTE_NORMAL);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ::DeleteFileW(Wide(wide));
+    return;
+  }
+  for (const std::string& name : FolderEntries(path)) RemoveTree(path + "\\" + name);
+  ::RemoveDirectoryW(Wide(wide));
+}
+
+std::string TemporaryFolderPath() {
+  wchar_t buffer[MAX_PATH + 1];
+  DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
+  std::string path = Cp936FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+std::string OwnFolder() {
+  wchar_t buffer[MAX_PATH + 1];
+  DWORD length = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH + 1);
+  std::string path = Cp936FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
+  return path.substr(0, path.find_last_of('\\'));
+}
+
+}  // namespace tvl::testing

@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""Silent installs of the built installer under Wine, checked as an administrator would: the files in the
+install folder (compared with the payload read by Python's own ZIP reader), LoginConfig.ini, the exit code and
+that the process ends by itself. The statistics and promotion services are not running: the install must
+still succeed and the process still end.
+
+The failure cases use copies of the installer whose carried archive is damaged in place: the archive is
+embedded byte for byte, so a copy can be patched without rebuilding (a broken end record, or an entry name
+that climbs out of the install folder, of the same length as the name it replaces)."""
+
+import argparse
+import os
+import shutil
+import string
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from wine_env import WineEnv  # noqa: E402
+
+ARGS = None
+# The install, the report attempt against services that are down, and the process end.
+RUN_BOUND_SECONDS = 240
+ESCAPING_NAME = b"../escaped1.ini"
+
+
+def payload_bytes():
+    with open(ARGS.payload, "rb") as f:
+        return f.read()
+
+
+def patched_installer(folder, name, old, new):
+    """A copy of the installer in folder whose embedded archive has old replaced by new (same length)."""
+    assert len(old) == len(new)
+    with open(ARGS.exe, "rb") as f:
+        exe = f.read()
+    payload = payload_bytes()
+    at = exe.find(payload)
+    assert at >= 0, "the installer does not carry the payload byte for byte"
+    patched = payload.replace(old, new)
+    assert patched != payload, f"{old!r} not found in the payload"
+    path = os.path.join(folder, name)
+    with open(path, "wb") as f:
+        f.write(exe[:at] + patched + exe[at + len(payload):])
+    return path
+
+
+def folder_tree(root):
+    """Every file and folder under root, as relative paths with '/' (folders end with '/')."""
+    found = set()
+    for here, folders, files in os.walk(root):
+        rel = os.path.relpath(here, root)
+        prefix = "" if rel == "." else rel.replace(os.sep, "/") + "/"
+        found |= {prefix + f + "/" for f in folders}
+        found |= {prefix + f for f in files}
+    return found
+
+
+class SilentInstall(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="tvl-silent-")
+        cls.env = WineEnv(keep_z=False)
+        try:
+            cls.env.start()
+            cls.exe_folder = os.path.join(cls.env.c_drive(), "inst")
+            os.makedirs(cls.exe_folder)
+        except BaseException:
+            cls.env.stop()
+            shutil.rmtree(cls.work, ignore_errors=True)
+            raise
+        cls.archive = zipfile.ZipFile(ARGS.payload)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.env.stop()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        # A fresh d: for each case, and no other drive than c: the default install folder is then D:\tarvola.
+        self.drive = tempfile.mkdtemp(prefix="d-", dir=self.work)
+        for letter in string.ascii_lowercase:
+            if letter != "c":
+                self.env.remove_drive(letter)
+        self.env.set_drive("d", self.drive)
+        self.env.kill_wine()
+        self.install_dir = os.path.join(self.drive, "tarvola")
+
+    def copy_installer(self, name):
+        path = os.path.join(self.exe_folder, name)
+        shutil.copyfile(ARGS.exe, path)
+        return path
+
+    def run_installer(self, path, *args):
+        """Runs an installer copy inside c:\\inst and returns its exit code and how long it took. Only the
+        installer's own end counts: a program it started may outlive it and keep its output handles open."""
+        start = time.monotonic()
+        proc = self.env.popen(["wine", "C:\\inst\\" + os.path.basename(path), *args],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        code = self.env.stop_process(proc, RUN_BOUND_SECONDS)
+        self.assertIsNotNone(code, f"the installer did not end by itself within {RUN_BOUND_SECONDS} s")
+        return code, time.monotonic() - start
+
+    def assert_payload_installed(self):
+        for info in self.archive.infolist():
+            target = os.path.join(self.install_dir, *info.filename.rstrip("/").split("/"))
+            with self.subTest(entry=info.filename):
+                if info.is_dir():
+                    self.assertTrue(os.path.isdir(target))
+                else:
+                    with open(target, "rb") as f:
+                        self.assertEqual(f.read(), self.archive.read(info), "differs from the payload")
+                    self.assertTrue(os.access(target, os.W_OK) and os.stat(target).st_mode & 0o200,
+                                    "left read-only")
+        self.assertEqual(os.listdir(self.drive), ["tarvola"], "nothing beside the install folder")
+
+    def login_config_lines(self):
+        with open(os.path.join(self.install_dir, "LoginConfig.ini"), "rb") as f:
+            return [line for line in f.read().decode("gbk").splitlines() if line]
+
+    def test_tags_from_the_file_name_reach_login_config(self):
+        code, seconds = self.run_installer(self.copy_installer("TvlInstall_ABC_bid_12_p_34.exe"), "/s")
+        self.assertEqual(code, 0)
+        self.assert_payload_installed()
+        self.assertEqual(self.login_config_lines(), ["[SignIn]", "BID=12", "AID=abc", "PID=34"])
+        print(f"silent install ended by itself after {seconds:.1f} s", file=sys.stderr)
+
+    def test_over_a_read_only_main_program_without_tags(self):
+        os.makedirs(self.install_dir)
+        main = os.path.join(self.install_dir, "TvlSoftMain.exe")
+        with open(main, "wb") as f:
+            f.write(b"an older main program")
+        os.chmod(main, 0o444)  # what Wine shows as the read-only attribute
+        code, _ = self.run_installer(self.copy_installer("TvlInstall.exe"), "[Command][s]")
+        self.assertEqual(code, 0)
+        self.assert_payload_installed()
+        self.assertFalse(os.path.exists(os.path.join(self.install_dir, "LoginConfig.ini")),
+                         "no tags, no LoginConfig.ini")
+
+    def test_a_running_main_program_is_ended_and_replaced(self):
+        os.makedirs(self.install_dir)
+        shutil.copyfile(ARGS.linger, os.path.join(self.install_dir, "TvlSoftMain.exe"))
+        ready = os.path.join(self.drive, "ready")
+        running = self.env.popen(["wine", "D:\\tarvola\\TvlSoftMain.exe", "200", "D:\\ready"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            self.wait_for_file(ready)
+            os.remove(ready)
+            code, _ = self.run_installer(self.copy_installer("TvlInstall_shop.exe"), "/s")
+            self.assertEqual(code, 0)
+            self.assertEqual(self.env.stop_process(running, 30), 0, "ended by the installer with exit code 0")
+        finally:
+            self.env.stop_process(running, 0.1)
+        self.assert_payload_installed()
+
+    def test_damaged_payload_fails_with_exit_code_one(self):
+        rows = [
+            ("broken end record", b"PK\x05\x06", b"PK\x00\x00"),
+            ("entry outside the install folder", b"Config/main.ini", ESCAPING_NAME),
+        ]
+        for name, old, new in rows:
+            with self.subTest(name):
+                shutil.rmtree(self.install_dir, ignore_errors=True)
+                exe = patched_installer(self.exe_folder, "TvlInstall_bad.exe", old, new)
+                code, _ = self.run_installer(exe, "/s")
+                self.assertEqual(code, 1)
+                self.assertEqual(folder_tree(self.drive), {"tarvola/"}, "nothing written, inside or outside")
+                self.assertFalse(os.path.exists(os.path.join(self.env.c_drive(), "escaped1.ini")))
+
+    def wait_for_file(self, path, timeout=60):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(path):
+                return
+            time.sleep(0.2)
+        self.fail(f"{path} did not appear: the program did not start")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--payload", required=True)
+    parser.add_argument("--linger", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,204 @@
+// Binding real windows: attach, present, rebuild on size changes, minimise, release.
+
+#include "scene_fixture.h"
+
+#include "ui/runtime/window_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tvl::test {
+namespace {
+
+namespace p = window_property;
+
+constexpr Argb kRed = 0xFFFF0000;
+constexpr std::uint32_t kMarker = 0x12345678;
+
+class WindowBindingTest : public SceneTest {
+ protected:
+  HBITMAP windowBitmap() const { return reinterpret_cast<HBITMAP>(property(p::kWindowBitmap)); }
+  Gdiplus::GpBitmap* foreground() const { return reinterpret_cast<Gdiplus::GpBitmap*>(property(p::kForegroundBitmap)); }
+
+  // Writes a marker into the window bitmap: presenting clears it, so its survival means nothing was presented.
+  void markWindowBitmap() const {
+    DIBSECTION section{};
+    ASSERT_EQ(::GetObjectW(windowBitmap(), sizeof(section), &section), static_cast<int>(sizeof(section)));
+    ::GdiFlush();
+    *static_cast<std::uint32_t*>(section.dsBm.bmBits) = kMarker;
+  }
+  bool markerSurvived() const {
+    Pixels pixels = ReadDib(windowBitmap());
+    return !pixels.values.empty() && pixels.at(0, pixels.height - 1) == kMarker;
+  }
+};
+
+TEST_F(WindowBindingTest, AttachingTwiceKeepsTheRootAndSubclassesOnce) {
+  attach(Layered::Yes);
+  auto original = ::GetClassLongPtrW(hwnd(), GCLP_WNDPROC);
+  EXPECT_EQ(::GetWindowLongPtrW(hwnd(), GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&SceneWindowProcedure));
+  EXPECT_EQ(static_cast<ULONG_PTR>(property(p::kPreviousProcedure)), original);
+
+  EXPECT_EQ(AttachWindow(hwnd(), Layered::Yes), root);
+  EXPECT_EQ(static_cast<ULONG_PTR>(property(p::kPreviousProcedure)), original);
+  EXPECT_EQ(std::count_if(ElementTable().begin(), ElementTable().end(),
+                          [&](const Element& e) { return e.window == hwnd(); }),
+            1);
+
+  EXPECT_EQ(property(p::kRootElement), root);
+  EXPECT_EQ(property(p::kLayered), 1);
+  EXPECT_EQ(property(p::kAlpha), 255);
+  EXPECT_EQ(property(p::kSuppressRedraw), 0);
+  EXPECT_NE(::GetWindowLongPtrW(hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  const Element& record = ElementAt(FindElement(root));
+  EXPECT_EQ(record.parent, 0);
+  EXPECT_EQ(record.visible, 1);
+  EXPECT_EQ(record.rect, (FloatRect{0, 0, 300, 200}));
+  Pixels picture = ReadPixels(foreground());
+  EXPECT_EQ(picture.width, 300);
+  EXPECT_EQ(picture.height, 200);
+}
+
+TEST_F(WindowBindingTest, PresentingLeavesTheWindowBitmapTransparentAndTheForegroundAsItWas) {
+  attach(Layered::Yes);
+  box(root, {10, 10, 50, 30}, kRed);
+  Pixels before = ReadPixels(foreground());
+  markWindowBitmap();
+  PresentWindow(hwnd());
+  Pixels windowPixels = ReadDib(windowBitmap());
+  ASSERT_EQ(windowPixels.values.size(), 300u * 200u);
+  // Fully transparent: GDI+ keeps the bitmap premultiplied, where transparent white is all zero.
+  EXPECT_TRUE(std::all_of(windowPixels.values.begin(), windowPixels.values.end(),
+                          [](std::uint32_t v) { return (v >> 24) == 0; }));
+  EXPECT_EQ(CountDifferences(ReadPixels(foreground()), before, 0, 0, 300, 200, 0), 0);
+  EXPECT_PRED3(Near, before.at(20, 20), kRed, 2);
+}
+
+TEST_F(WindowBindingTest, ALayeredWindowShowsItsPictureOnTheScreen) {
+  attach(Layered::Yes, 160, 100);
+  ::SetWindowPos(hwnd(), HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  box(root, {0, 0, 160, 100}, 0xFF0000FF);
+  box(root, {20, 20, 60, 40}, kRed);
+  RepaintRootElement(hwnd());
+  Pixels screen;
+  bool shown = PumpUntil([&] {
+    screen = ReadScreen(40, 40, 160, 100);
+    return Near(screen.at(40, 40), kRed, 8) && Near(screen.at(120, 80), 0xFF0000FF, 8);
+  });
+  EXPECT_TRUE(shown) << Hex(screen.at(40, 40)) << " " << Hex(screen.at(120, 80));
+}
+
+TEST_F(WindowBindingTest, TheFirstSizeMessageKeepsTheSurfacesAndLaterOnesRebuildThem) {
+  attach(Layered::Yes);
+  int child = box(root, {10, 10, 40, 40}, kRed);
+  record(root, {element_event::kResized});
+  record(child, {element_event::kParentResized});
+  auto* first = foreground();
+  send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));
+  EXPECT_EQ(foreground(), first);
+  EXPECT_TRUE(events.empty());
+
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, 320, 240, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pixels picture = ReadPixels(foreground());
+  EXPECT_EQ(picture.width, 320);
+  EXPECT_EQ(picture.height, 240);
+  EXPECT_EQ(GetRect(root), (FloatRect{0, 0, 320, 240}));
+  EXPECT_PRED3(Near, picture.at(20, 20), kRed, 2) << "the root was repainted into the new picture";
+  EXPECT_EQ(events, (std::vector<EventRecord>{{root, element_event::kResized, 0, 0}}));
+}
+
+TEST_F(WindowBindingTest, AFixedSizeRootKeepsItsSurfacesAndRect) {
+  attach(Layered::No);
+  SetFixedSize(hwnd(), 1);
+  record(root, {element_event::kResized});
+  auto* first = foreground();
+  send(WM_SIZE, SIZE_RESTORED, 0);
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, 320, 240, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(320, 240));
+  EXPECT_EQ(foreground(), first);
+  EXPECT_EQ(GetRect(root), (FloatRect{0, 0, 300, 200}));
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(WindowBindingTest, AMinimisedLayeredWindowIsNotPresentedUntilRestored) {
+  attach(Layered::Yes);
+  // A fixed size keeps the window bitmap across size messages, so the marker tells presentation alone.
+  SetFixedSize(hwnd(), 1);
+  AddMinimisedEntry(hwnd(), 0);
+  ::ShowWindow(hwnd(), SW_SHOWNOACTIVATE);
+
+  send(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_EQ(IsMinimised(hwnd()), 1);
+  markWindowBitmap();
+  send(WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_TRUE(markerSurvived());
+  send(WM_SIZE, SIZE_RESTORED, 0);
+  EXPECT_TRUE(markerSurvived());
+
+  send(WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_EQ(IsMinimised(hwnd()), 0);
+  markWindowBitmap();
+  send(WM_SIZE, SIZE_RESTORED, 0);
+  EXPECT_FALSE(markerSurvived());
+}
+
+TEST_F(WindowBindingTest, AnOrdinaryWindowPresentsOnPaintAndSize) {
+  attach(Layered::No);
+  EXPECT_EQ(::GetWindowLongPtrW(hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  ::ShowWindow(hwnd(), SW_SHOWNOACTIVATE);
+  markWindowBitmap();
+  ::InvalidateRect(hwnd(), nullptr, FALSE);
+  ::UpdateWindow(hwnd());
+  EXPECT_FALSE(markerSurvived());
+  markWindowBitmap();
+  send(WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_FALSE(markerSurvived());
+}
+
+TEST_F(WindowBindingTest, CloseThenDestroyReleasesTheTreeOnce) {
+  attach(Layered::Yes);
+  ::ShowWindow(hwnd(), SW_SHOWNOACTIVATE);
+  int panel = box(root, {10, 10, 100, 100}, 0x80000000);
+  int first = box(panel, {5, 5, 10, 10}, kRed);
+  int second = box(root, {150, 10, 20, 20}, kRed);
+  int inner = box(first, {1, 1, 2, 2}, kRed);
+  for (int id : {root, panel, first, second, inner}) record(id, {element_event::kClosing});
+
+  HWND handle = hwnd();
+  ::SendMessageW(handle, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindow(handle)) << "the default procedure destroyed the window after the close";
+  // Collected level by level (root; panel, second; first; inner) and closed from the last collected up.
+  EXPECT_EQ(events, (std::vector<EventRecord>{{inner, 2, 0, 0},
+                                              {first, 2, 0, 0},
+                                              {second, 2, 0, 0},
+                                              {panel, 2, 0, 0},
+                                              {root, 2, 0, 0}}));
+  EXPECT_EQ(std::count_if(ElementTable().begin(), ElementTable().end(),
+                          [&](const Element& e) { return e.window == handle; }),
+            0);
+}
+
+TEST_F(WindowBindingTest, AReleasedWindowKeepsAnsweringAndRaisesNothing) {
+  attach(Layered::Yes);
+  int child = box(root, {10, 10, 100, 100}, kRed);
+  record(child, {element_event::kClosing, element_event::kLeftDown});
+  send(WM_DESTROY, 0, 0);
+  EXPECT_EQ(events.size(), 1u);
+  EXPECT_EQ(property(p::kRootElement), 0);
+  EXPECT_EQ(property(p::kForegroundBitmap), 0);
+  EXPECT_EQ(property(p::kMemoryDc), 0);
+  EXPECT_FALSE(::IsWindowVisible(hwnd()));
+
+  send(WM_DESTROY, 0, 0);
+  EXPECT_EQ(send(WM_LBUTTONDOWN, 0, At(50, 50)), TestWindow::kAnswer);
+  EXPECT_EQ(events.size(), 1u);
+
+  // Attached again, the window gets a new tree and is still subclassed once.
+  int again = AttachWindow(hwnd(), Layered::Yes);
+  EXPECT_NE(again, root);
+  EXPECT_EQ(send(WM_USER + 1, 0, 0), TestWindow::kAnswer);
+}
+
+}  // namespace
+}  // namespace tvl::test
