@@ -20,6 +20,7 @@ import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from fake_services import BuildSettings, FakeServices, decipher_hex, unpack_packed_data  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
 
 ARGS = None
@@ -157,6 +158,59 @@ class SilentInstall(unittest.TestCase):
             self.env.stop_process(running, 0.1)
         self.assert_payload_installed()
 
+    def test_reports_reach_the_services(self):
+        settings = BuildSettings.from_cache(ARGS.build)
+        with FakeServices.from_build(ARGS.build) as fake:
+            for answer, marker_expected in (("Error", True), ("OK", False)):
+                with self.subTest(answer=answer):
+                    shutil.rmtree(self.install_dir, ignore_errors=True)
+                    fake.clear()
+                    fake.answer = answer
+                    code, _ = self.run_installer(self.copy_installer("TvlInstall_ABC_bid_12_p_34.exe"), "/s")
+                    self.assertEqual(code, 0)
+                    self.assert_payload_installed_with_markers()
+
+                    stat = fake.wait_for(lambda r: r.service == "statistics", timeout=5)
+                    promo = fake.wait_for(lambda r: r.service == "promotion", timeout=5)
+                    self.assertIsNotNone(stat, "no statistics request arrived")
+                    self.assertIsNotNone(promo, "no promotion request arrived")
+                    self.assertEqual((stat.method, stat.path), ("POST", "/TvlApi/Stat/Statistics.php"))
+                    self.assertEqual(stat.headers("Referer"), [settings.referer])
+                    self.assertEqual([name for name, _ in stat.form], ["data", "token"])
+                    self.assertRegex(dict(stat.form)["token"], r"^[A-Za-z1-9]{32}$")
+                    self.assertIsNone(stat.decode_error)
+                    fields = dict(stat.document_fields)
+                    self.assertEqual(fields["Type"], b"Install")
+                    self.assertEqual(fields["Prname"], b"abc")
+                    self.assertEqual(fields["Version"], b"2.8")
+                    self.assertRegex(fields["Screensize"], rb"^[1-9][0-9]*:[1-9][0-9]*$")
+                    self.assertTrue(fields["Mac"] and fields["Os"])
+
+                    self.assertEqual((promo.method, promo.path), ("GET", "/post.asp"))
+                    self.assertIsNone(promo.decode_error)
+                    query = promo.query_fields
+                    self.assertEqual([name for name, _ in query],
+                                     ["memID", "proID", "tuiguangType", "macAddress", "ipAddress", "clientResolution"])
+                    values = dict(query)
+                    self.assertEqual((values["memID"], values["proID"], values["tuiguangType"]), ("abc", "2054", "1"))
+                    self.assertEqual(values["macAddress"].encode("latin-1"), fields["Mac"])
+                    self.assertEqual(values["clientResolution"].encode("latin-1"), fields["Screensize"].replace(b":", b"*"))
+
+                    marker = os.path.join(self.install_dir, "TvlIs.ini")
+                    self.assertEqual(os.path.exists(marker), marker_expected)
+                    if marker_expected:
+                        with open(marker, "rb") as f:
+                            self.assertEqual(unpack_packed_data(f.read()), b"Success")
+                    with open(os.path.join(self.install_dir, "Promotion.ini"), "rb") as f:
+                        self.assertEqual(decipher_hex(f.read(), settings.hex_key), b"<PID>abc</>")
+
+    def assert_payload_installed_with_markers(self):
+        """The payload as carried, plus only the files the installer itself writes there."""
+        expected = {info.filename for info in self.archive.infolist()}
+        extra = folder_tree(self.install_dir) - expected
+        self.assertLessEqual(extra, {"LoginConfig.ini", "TvlIs.ini", "Promotion.ini"})
+        self.assertEqual(folder_tree(self.install_dir) & expected, expected)
+
     def test_damaged_payload_fails_with_exit_code_one(self):
         rows = [
             ("broken end record", b"PK\x05\x06", b"PK\x00\x00"),
@@ -186,6 +240,7 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--payload", required=True)
     parser.add_argument("--linger", required=True)
+    parser.add_argument("--build", required=True, help="the build folder, for its report settings")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
