@@ -10,8 +10,11 @@
 #include "installer/own_process.h"
 #include "installer/working_set.h"
 #include "reporting/default_hex_key.h"
+#include "installer/ui_font_choice.h"
 #include "reporting/statistics_report.h"
+#include "ui/runtime/gdiplus_state.h"
 #include "ui/runtime/resource_pack.h"
+#include "ui/runtime/ui_default_font.h"
 
 #include <windows.h>
 
@@ -32,6 +35,7 @@ ResourcePack& InstallerImagePack() {
 // SetInstallPage; until then the job drives the page that is not there, and the wizard is an empty window.
 void BuildPage(HWND window) {
   InstallerContext& run = Installer();
+  ChooseUiDefaultFont();
   // A pack that does not load leaves the page without its pictures; it is built anyway.
   LoadEmbeddedPack(InstallerImagePack(), EmbeddedData::InstallerImagePack);
   run.install.installDir = DefaultInstallDir();
@@ -56,7 +60,9 @@ void OnMainWindowCreate(HWND window) {
 }
 
 int Run(HINSTANCE instance) {
-  // FIXME: the UI runtime starts first, and sets its default font name, once the UI layer has them.
+  // The UI runtime first: GDI+ must be up before any image is decoded, and must outlive the message loop.
+  GdiplusState gdiplus;
+  SetUiDefaultFontName(SongTiFontName());
   // A skin pack that does not load leaves the controls without their images; start-up goes on.
   LoadEmbeddedPack(SkinPack(), EmbeddedData::SkinPack);
   BuildDefaultHexKey();

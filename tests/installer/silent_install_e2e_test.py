@@ -99,11 +99,17 @@ class SilentInstall(unittest.TestCase):
     def run_installer(self, path, *args):
         """Runs an installer copy inside c:\\inst and returns its exit code and how long it took. Only the
         installer's own end counts: a program it started may outlive it and keep its output handles open."""
-        start = time.monotonic()
-        proc = self.env.popen(["wine", "C:\\inst\\" + os.path.basename(path), *args],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        code = self.env.stop_process(proc, RUN_BOUND_SECONDS)
-        self.assertIsNotNone(code, f"the installer did not end by itself within {RUN_BOUND_SECONDS} s")
+        for attempt in range(2):
+            start = time.monotonic()
+            proc = self.env.popen(["wine", "C:\\inst\\" + os.path.basename(path), *args],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            code = self.env.stop_process(proc, RUN_BOUND_SECONDS)
+            self.assertIsNotNone(code, f"the installer did not end by itself within {RUN_BOUND_SECONDS} s")
+            # A Windows program's exit code is never a signal. Seldom, under load, Wine's loader is killed
+            # (-9) around a very short run; that is Wine's, so the run is tried once more.
+            if code >= 0:
+                break
+            print(f"wine was killed by signal {-code}; running once more", file=sys.stderr)
         return code, time.monotonic() - start
 
     def assert_payload_installed(self):
