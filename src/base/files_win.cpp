@@ -1,7 +1,7 @@
 #include "base/files.h"
 
 #include "base/codepage.h"
-#include "base/unique_handle.h"
+#include "base/kernel_handles.h"
 
 #include <algorithm>
 
@@ -9,13 +9,6 @@
 
 namespace tvl {
 namespace {
-
-struct FileTraits {
-  using Handle = HANDLE;
-  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(Handle handle) { ::CloseHandle(handle); }
-};
-using UniqueFile = UniqueHandle<FileTraits>;
 
 const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 

@@ -1,7 +1,7 @@
 #include "installer/processes.h"
 
 #include "base/codepage.h"
-#include "base/unique_handle.h"
+#include "base/kernel_handles.h"
 
 #include <optional>
 #include <string>
@@ -11,20 +11,6 @@
 
 namespace tvl {
 namespace {
-
-struct KernelHandleTraits {
-  using Handle = HANDLE;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle handle) { ::CloseHandle(handle); }
-};
-using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
-
-struct SnapshotTraits {
-  using Handle = HANDLE;
-  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(Handle handle) { ::CloseHandle(handle); }
-};
-using UniqueSnapshot = UniqueHandle<SnapshotTraits>;
 
 // Long enough for a process to let go of its image file, short enough that a stuck one cannot hold the job.
 constexpr DWORD kEndWaitMilliseconds = 5000;

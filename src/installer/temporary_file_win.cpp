@@ -1,7 +1,7 @@
 #include "installer/temporary_file.h"
 
 #include "base/codepage.h"
-#include "base/unique_handle.h"
+#include "base/kernel_handles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,13 +12,6 @@
 
 namespace tvl {
 namespace {
-
-struct FileTraits {
-  using Handle = HANDLE;
-  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(Handle handle) { ::CloseHandle(handle); }
-};
-using UniqueFile = UniqueHandle<FileTraits>;
 
 constexpr int kNameAttempts = 64;
 

@@ -1,6 +1,7 @@
 #include "installer/unpack_archive.h"
 
 #include "base/codepage.h"
+#include "base/kernel_handles.h"
 #include "base/unique_handle.h"
 #include "base/utf8.h"
 #include "installer/core/archive_entry_path.h"
@@ -26,13 +27,6 @@ struct UnzFileTraits {
   static void Close(Handle handle) { ::unzClose(handle); }
 };
 using UniqueUnzFile = UniqueHandle<UnzFileTraits>;
-
-struct FileTraits {
-  using Handle = HANDLE;
-  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(Handle handle) { ::CloseHandle(handle); }
-};
-using UniqueFile = UniqueHandle<FileTraits>;
 
 // The entry opened for reading; closing it is where minizip reports a CRC mismatch.
 class OpenZipEntry {
