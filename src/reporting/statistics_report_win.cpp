@@ -3,7 +3,7 @@
 #include "base/files.h"
 
 #include "build_settings.h"
-#include "installer/core/os_name.h"
+#include "installer/os_version.h"
 #include "reporting/http_request.h"
 #include "reporting/mac_address.h"
 #include "reporting/os_name_worker.h"
@@ -28,23 +28,6 @@ struct ReportJob {
   std::function<void()> finished;
 };
 
-using RtlGetNtVersionNumbersFunction = void(WINAPI*)(DWORD* major, DWORD* minor, DWORD* build);
-
-// The running system's name from its true version numbers, which compatibility settings do not change. The
-// installer has the same lookup; this library sits below it and cannot call up into it.
-std::string RunningOsName() {
-  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  auto getNumbers = ntdll ? reinterpret_cast<RtlGetNtVersionNumbersFunction>(
-                                reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetNtVersionNumbers")))
-                          : nullptr;
-  if (!getNumbers) return OsNameFromVersion("");
-  DWORD major = 0;
-  DWORD minor = 0;
-  DWORD build = 0;
-  getNumbers(&major, &minor, &build);
-  return OsNameFromVersion(WindowsVersionText(major, minor));
-}
-
 std::uint64_t FreshSeed() {
   std::random_device device;
   return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ ::GetTickCount64();
@@ -56,7 +39,7 @@ ReportEnvironment SystemEnvironment() {
   environment.screenSize = PrimaryScreenSize;
   environment.publishedOsName = PublishedOsName;
   environment.sleep = [](std::uint32_t milliseconds) { ::Sleep(milliseconds); };
-  environment.versionOsName = RunningOsName;
+  environment.versionOsName = [] { return OsNameFromVersion(); };
   environment.request = [](std::string_view address, std::string_view method, std::string_view headers,
                            std::string_view body) { return HttpRequest(address, method, "", headers, body); };
   environment.writeFile = [](const std::string& path, ByteView bytes) { (void)WriteWholeFile(path, bytes); };

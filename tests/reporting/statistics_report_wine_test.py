@@ -69,6 +69,19 @@ def screen_size(env):
     return int(width), int(height)
 
 
+
+def of_run(service, aid):
+    """Requests of one probe run: a run before it may still have a request under way (WinINet retries a
+    request whose kept-alive connection the previous fake closed), so each run is told apart by its AID."""
+    def matches(request):
+        if request.service != service:
+            return False
+        if service == "promotion":
+            return request.query_fields is not None and dict(request.query_fields).get("memID") == aid
+        return request.document_fields is not None and dict(request.document_fields).get("Prname") == aid.encode("gbk")
+    return matches
+
+
 class StatisticsReportUnderWine(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -185,9 +198,9 @@ class StatisticsReportUnderWine(unittest.TestCase):
         with self.fakes() as fake, self.stand_in_systeminfo():
             fake.answer = "Error"
             out = self.run_probe("abc")
-            post = fake.wait_for(lambda r: r.service == "statistics", timeout=5)
-            get = fake.wait_for(lambda r: r.service == "promotion", timeout=5)
-            requests = fake.requests
+            post = fake.wait_for(of_run("statistics", "abc"), timeout=5)
+            get = fake.wait_for(of_run("promotion", "abc"), timeout=5)
+            requests = [r for r in fake.requests if of_run(r.service, "abc")(r)]
         # WMI under Wine gives the host adapter's address in lower case.
         self.assertEqual(out["mac"].lower(), self.expected_mac.lower())
         self.assertIsNotNone(post, requests)
@@ -209,8 +222,8 @@ class StatisticsReportUnderWine(unittest.TestCase):
         with self.fakes() as fake:
             fake.answer = "OK"
             out = self.run_probe("")
-            post = fake.wait_for(lambda r: r.service == "statistics", timeout=5)
-            get = fake.wait_for(lambda r: r.service == "promotion", timeout=5)
+            post = fake.wait_for(of_run("statistics", ""), timeout=5)
+            get = fake.wait_for(of_run("promotion", ""), timeout=5)
         self.assertIsNotNone(post)
         self.assertIsNotNone(get)
         self.assertEqual(out["os_name"], "")
@@ -226,7 +239,7 @@ class StatisticsReportUnderWine(unittest.TestCase):
         delay_ms = 15000
         with self.fakes() as fake, self.stand_in_systeminfo():
             out = self.run_probe("x", delay_ms=delay_ms)
-            post = fake.wait_for(lambda r: r.service == "statistics", timeout=5)
+            post = fake.wait_for(of_run("statistics", "x"), timeout=5)
         self.assertIsNotNone(post)
         # The report stopped waiting and sent the version table's name; the worker's came later and went unused.
         self.check_statistics(post, out, "x", VERSION_OS_SENT)
@@ -238,8 +251,8 @@ class StatisticsReportUnderWine(unittest.TestCase):
         with self.fakes(stat=False) as fake:
             fake.answer = "Error"
             out = self.run_probe("abc")
-            get = fake.wait_for(lambda r: r.service == "promotion", timeout=5)
-            requests = fake.requests
+            get = fake.wait_for(of_run("promotion", "abc"), timeout=5)
+            requests = [r for r in fake.requests if of_run(r.service, "abc")(r)]
         self.assertIsNotNone(get, requests)
         self.check_promotion(get, out, "abc")
         self.assertEqual([r.service for r in requests], ["promotion"])
