@@ -1,13 +1,150 @@
 #include "installer/system_integration.h"
 
+#include "base/codepage.h"
+#include "base/user_interface.h"
+#include "installer/close_installer.h"
+#include "installer/core/installer_types.h"
+#include "installer/os_version.h"
+#include "installer/registry_value.h"
+#include "installer/shell_link.h"
+#include "reporting/statistics_report.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
 namespace tvl {
+namespace {
 
-// FIXME: the registry entries, shortcuts and program launch are not written yet; until they are, an install
-// leaves Windows itself untouched and a silent run ends only through the statistics report.
-void RegisterProduct(const ProductRegistration& product, const ShortcutChoices& choices) {}
+const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
-bool RegisterAutorun(const AutorunEntry& entry) { return false; }
+// Paths on the command line of the Run key and the uninstall entry are quoted: an install folder such as
+// "C:\Program Files\..." would otherwise be split at its blank, and the unquoted form lets a program placed at
+// the first part of the path be started in its stead.
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-void LaunchMainProgram() {}
+// The folder Windows reports for csidl, with a trailing backslash; empty when it has none.
+std::string ShellFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+  return Cp936FromUtf16(reinterpret_cast<const char16_t*>(path)) + "\\";
+}
+
+std::string EnvironmentText(const wchar_t* name) {
+  wchar_t value[MAX_PATH] = {};
+  DWORD length = ::GetEnvironmentVariableW(name, value, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return Cp936FromUtf16(reinterpret_cast<const char16_t*>(value));
+}
+
+std::string CurrentUserName() {
+  wchar_t name[256 + 1] = {};
+  DWORD size = 256 + 1;
+  if (!::GetUserNameW(name, &size)) return {};
+  return Cp936FromUtf16(reinterpret_cast<const char16_t*>(name));
+}
+
+bool FolderExists(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesW(Wide(Utf16FromCp936(path)));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileExists(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesW(Wide(Utf16FromCp936(path)));
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The classic profile layout of the old Windows versions; newer ones have no such folder.
+std::string QuickLaunchFolder() {
+  return EnvironmentText(L"SystemDrive") + "\\Documents and Settings\\" + CurrentUserName() +
+         "\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch";
+}
+
+void WriteUninstallEntry(const ProductRegistration& product) {
+  const std::string key = "SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product.displayName;
+  WriteMachineText(key, "DisplayName", product.displayName);
+  WriteMachineText(key, "DisplayIcon", product.iconPath);
+  WriteMachineText(key, "DisplayVersion", product.version);
+  WriteMachineText(key, "Publisher", product.publisher);
+  WriteMachineText(key, "UninstallString", Quoted(product.uninstallCommand));
+  WriteMachineText(key, "URLInfoAbout", product.aboutAddress);
+  WriteMachineText(key, "InstallLocation", product.installLocation);
+  WriteMachineText(key, "ProgramPath", product.programPath);
+}
+
+void PinToTaskbar(const std::string& shortcut, const std::string& argument) {
+  if (OsNameFromVersion() != "Windows 10") return;
+  ::ShellExecuteW(nullptr, L"taskbarpin", Wide(Utf16FromCp936(shortcut)), Wide(Utf16FromCp936(Quoted(argument))),
+                  L"", SW_HIDE);
+}
+
+class ComApartment {
+ public:
+  ComApartment() : initialised_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~ComApartment() {
+    if (initialised_) ::CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool initialised_;
+};
+
+}  // namespace
+
+void RegisterProduct(const ProductRegistration& product, const ShortcutChoices& choices) {
+  static const std::string uninstallPrefix = Cp936FromUtf16(u"卸载");
+  WriteUninstallEntry(product);
+  ComApartment apartment;
+  const std::string& name = product.displayName;
+  if (choices.startMenuGroup) {
+    const std::string group = ShellFolder(CSIDL_PROGRAMS) + name;
+    ::CreateDirectoryW(Wide(Utf16FromCp936(group)), nullptr);
+    CreateShellLink(group + "\\" + name + ".lnk", {product.programPath, {}, {}});
+    CreateShellLink(group + "\\" + uninstallPrefix + name + ".lnk", {product.uninstallCommand, {}, {}});
+  }
+  if (choices.quickLaunch) {
+    const std::string folderShortcut = product.installLocation + name + ".lnk";
+    CreateShellLink(folderShortcut, {product.programPath, name, {}});
+    PinToTaskbar(folderShortcut, "command[taskBar]");
+    const std::string quickLaunch = QuickLaunchFolder();
+    if (FolderExists(quickLaunch)) {
+      CreateShellLink(quickLaunch + "\\" + name + ".lnk", {product.programPath, name, "Command://TaskBar"});
+    }
+  }
+  if (choices.desktop) {
+    CreateShellLink(ShellFolder(CSIDL_DESKTOPDIRECTORY) + name + ".lnk", {product.programPath, name, "command[desktop]"});
+  }
+}
+
+bool RegisterAutorun(const AutorunEntry& entry) {
+  std::string data = Quoted(entry.programPath);
+  if (!entry.argument.empty()) {
+    data += ' ';
+    data += Quoted(entry.argument);
+  }
+  return WriteMachineText("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", entry.valueName, data);
+}
+
+void LaunchMainProgram() {
+  const InstallerContext& run = Installer();
+  const std::string folder = run.install.installDir + "\\";
+  const std::string program = folder + "TvlSoftMain.exe";
+  bool endNow = true;
+  if (FileExists(program)) {
+    const wchar_t* parameters = run.startup.runHidden ? L"[Command][AutomaticStart]" : nullptr;
+    ::ShellExecuteW(nullptr, L"open", Wide(Utf16FromCp936(program)), parameters, Wide(Utf16FromCp936(folder)),
+                    SW_SHOWNORMAL);
+    endNow = IsReportDone();
+  } else if (!run.startup.silent) {
+    static const std::string text =
+        Cp936FromUtf16(u"糟糕！未找到塔沃拉软件助手主程序,无法启动！请检查安装程序是否被拦截后重新安装。");
+    static const std::string caption = Cp936FromUtf16(u"提示：");
+    Ui().showMessage(text, caption, box::kOk | MB_ICONERROR, nullptr);
+  }
+  CloseInstaller(endNow ? EndProcess::Yes : EndProcess::No);
+}
 
 }  // namespace tvl

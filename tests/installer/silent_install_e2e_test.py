@@ -214,7 +214,8 @@ class SilentInstall(unittest.TestCase):
         """The payload as carried, plus only the files the installer itself writes there."""
         expected = {info.filename for info in self.archive.infolist()}
         extra = folder_tree(self.install_dir) - expected
-        self.assertLessEqual(extra, {"LoginConfig.ini", "TvlIs.ini", "Promotion.ini"})
+        # The installer's own files, and the install-folder shortcut a quick-launch install makes there.
+        self.assertLessEqual(extra, {"LoginConfig.ini", "TvlIs.ini", "Promotion.ini", "塔沃拉软件助手.lnk"})
         self.assertEqual(folder_tree(self.install_dir) & expected, expected)
 
     def test_damaged_payload_fails_with_exit_code_one(self):

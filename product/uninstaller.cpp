@@ -1,0 +1,205 @@
+// Removes the installed product: its shortcuts, its Run value and uninstall entry, and the install folder it
+// runs from. A running program cannot delete its own file, so the last step is handed to a copy of this
+// program in the temporary folder, which waits for this one to end, removes the folder and then itself.
+// "/s" skips the question. Exit code 0 on success.
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+const wchar_t* const kDisplayName = L"塔沃拉软件助手";
+const wchar_t* const kUninstallKey = L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\塔沃拉软件助手";
+const wchar_t* const kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t* const kFinishSwitch = L"/finish";
+constexpr DWORD kWaitForOriginalMilliseconds = 30000;
+
+std::wstring ModulePath() {
+  wchar_t path[MAX_PATH] = {};
+  DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return path;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring ShellFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+  return path;
+}
+
+std::wstring QuickLaunchFolder() {
+  wchar_t drive[MAX_PATH] = {};
+  DWORD driveLength = ::GetEnvironmentVariableW(L"SystemDrive", drive, MAX_PATH);
+  wchar_t user[257] = {};
+  DWORD userSize = 257;
+  if (driveLength == 0 || driveLength >= MAX_PATH || !::GetUserNameW(user, &userSize)) return {};
+  return std::wstring(drive) + L"\\Documents and Settings\\" + user +
+         L"\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch";
+}
+
+bool IsGone(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; }
+
+// A file that was never made counts as removed.
+bool RemoveFile(const std::wstring& path) {
+  ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return ::DeleteFileW(path.c_str()) || IsGone(path);
+}
+
+bool RemoveTree(const std::wstring& folder) {
+  if (IsGone(folder)) return true;
+  bool removed = true;
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring path = folder + L"\\" + name;
+      // A linked folder is removed as a link, never followed out of the install folder.
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        removed = RemoveTree(path) && removed;
+      } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        removed = (::RemoveDirectoryW(path.c_str()) || IsGone(path)) && removed;
+      } else {
+        removed = RemoveFile(path) && removed;
+      }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+  }
+  ::SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return (::RemoveDirectoryW(folder.c_str()) || IsGone(folder)) && removed;
+}
+
+void EndMainProgram() {
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+    if (::lstrcmpiW(entry.szExeFile, L"TvlSoftMain.exe") != 0) continue;
+    if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+      ::TerminateProcess(process, 0);
+      ::WaitForSingleObject(process, 5000);
+      ::CloseHandle(process);
+    }
+  }
+  ::CloseHandle(snapshot);
+}
+
+bool RemoveShortcuts(const std::wstring& installFolder) {
+  const std::wstring name = kDisplayName;
+  bool removed = true;
+  std::wstring programs = ShellFolder(CSIDL_PROGRAMS);
+  if (!programs.empty()) {
+    std::wstring group = programs + L"\\" + name;
+    removed = RemoveFile(group + L"\\" + name + L".lnk") && removed;
+    removed = RemoveFile(group + L"\\卸载" + name + L".lnk") && removed;
+    removed = (::RemoveDirectoryW(group.c_str()) || IsGone(group)) && removed;
+  }
+  std::wstring desktop = ShellFolder(CSIDL_DESKTOPDIRECTORY);
+  if (!desktop.empty()) removed = RemoveFile(desktop + L"\\" + name + L".lnk") && removed;
+  std::wstring quickLaunch = QuickLaunchFolder();
+  if (!quickLaunch.empty()) removed = RemoveFile(quickLaunch + L"\\" + name + L".lnk") && removed;
+  removed = RemoveFile(installFolder + L"\\" + name + L".lnk") && removed;
+  return removed;
+}
+
+// The installer writes to the 32-bit view whatever its own build, so this one does too.
+bool RemoveRegistration() {
+  bool removed = true;
+  HKEY run = nullptr;
+  LONG opened = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &run);
+  if (opened == ERROR_SUCCESS) {
+    LONG deleted = ::RegDeleteValueW(run, kDisplayName);
+    removed = deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+    ::RegCloseKey(run);
+  } else if (opened != ERROR_FILE_NOT_FOUND) {
+    removed = false;
+  }
+  LONG deleted = ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
+  return (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND) && removed;
+}
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+bool StartProcess(std::wstring commandLine, DWORD flags) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
+                        &process)) {
+    return false;
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return true;
+}
+
+// Runs from the temporary copy: the original must have ended before its file and folder can go.
+int Finish(DWORD originalId, const std::wstring& installFolder) {
+  if (HANDLE original = ::OpenProcess(SYNCHRONIZE, FALSE, originalId)) {
+    ::WaitForSingleObject(original, kWaitForOriginalMilliseconds);
+    ::CloseHandle(original);
+  }
+  int result = RemoveTree(installFolder) ? 0 : 1;
+  // The copy cannot delete itself either; the command interpreter removes it once this process has ended.
+  std::wstring self = ModulePath();
+  StartProcess(L"cmd.exe /c ping -n 3 127.0.0.1 >nul & del /f /q " + Quoted(self), CREATE_NO_WINDOW);
+  return result;
+}
+
+bool UserConfirms() {
+  std::wstring question = std::wstring(L"确定要卸载") + kDisplayName + L"吗？";
+  return ::MessageBoxW(nullptr, question.c_str(), kDisplayName, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// A drive root is never removed as a whole, whatever was installed into it.
+bool IsRemovableFolder(const std::wstring& folder) {
+  return folder.size() > 3;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  int count = 0;
+  wchar_t** args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (!args) return 1;
+  if (count == 4 && ::lstrcmpiW(args[1], kFinishSwitch) == 0) {
+    return Finish(static_cast<DWORD>(std::wcstoul(args[2], nullptr, 10)), args[3]);
+  }
+  bool silent = count >= 2 && ::lstrcmpiW(args[1], L"/s") == 0;
+  ::LocalFree(args);
+
+  const std::wstring self = ModulePath();
+  const std::wstring installFolder = FolderOf(self);
+  if (self.empty() || !IsRemovableFolder(installFolder)) return 1;
+  if (!silent && !UserConfirms()) return 2;
+
+  EndMainProgram();
+  bool removed = RemoveShortcuts(installFolder);
+  removed = RemoveRegistration() && removed;
+
+  wchar_t temporary[MAX_PATH] = {};
+  wchar_t copy[MAX_PATH] = {};
+  if (!::GetTempPathW(MAX_PATH, temporary) || !::GetTempFileNameW(temporary, L"tvu", 0, copy)) return 1;
+  std::wstring copyPath = std::wstring(copy) + L".exe";
+  ::DeleteFileW(copy);
+  if (!::CopyFileW(self.c_str(), copyPath.c_str(), FALSE)) return 1;
+  std::wstring commandLine = Quoted(copyPath) + L" " + kFinishSwitch + L" " +
+                             std::to_wstring(::GetCurrentProcessId()) + L" " + Quoted(installFolder);
+  if (!StartProcess(commandLine, 0)) {
+    ::DeleteFileW(copyPath.c_str());
+    return 1;
+  }
+  return removed ? 0 : 1;
+}

@@ -1,0 +1,25 @@
+#include "installer/registry_value.h"
+
+#include "base/codepage.h"
+
+#include <windows.h>
+
+namespace tvl {
+
+bool WriteMachineText(const std::string& key, const std::string& name, const std::string& data) {
+  std::u16string wideKey = Utf16FromCp936(key);
+  std::u16string wideName = Utf16FromCp936(name);
+  std::u16string wideData = Utf16FromCp936(data);
+  HKEY opened = nullptr;
+  if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, reinterpret_cast<const wchar_t*>(wideKey.c_str()), 0, nullptr, 0,
+                        KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &opened, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  LONG written = ::RegSetValueExW(opened, reinterpret_cast<const wchar_t*>(wideName.c_str()), 0, REG_SZ,
+                                  reinterpret_cast<const BYTE*>(wideData.c_str()),
+                                  static_cast<DWORD>((wideData.size() + 1) * sizeof(char16_t)));
+  ::RegCloseKey(opened);
+  return written == ERROR_SUCCESS;
+}
+
+}  // namespace tvl

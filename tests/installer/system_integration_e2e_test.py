@@ -1,0 +1,302 @@
+#!/usr/bin/env python3
+"""The built installer under Wine, checked from outside as an administrator would: the uninstall entry in the
+32-bit registry view (read with Wine's own reg.exe), every shortcut read back with lnkinfo, the Run value and the
+started main program read from the process list, and the product's own uninstaller run through the command the
+entry records, after which the prefix must be as it was before the install."""
+
+import argparse
+import getpass
+import os
+import re
+import shutil
+import string
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from wine_env import WineEnv  # noqa: E402
+
+ARGS = None
+RUN_BOUND_SECONDS = 240
+NAME = "塔沃拉软件助手"
+UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+RUN_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
+
+
+def parse_reg_export(data):
+    """{key: [(name, text), ...]} of a reg.exe export (UTF-16 with BOM), values in file order."""
+    keys = {}
+    current = None
+    for line in data.decode("utf-16").splitlines():
+        if line.startswith("[") and line.endswith("]"):
+            current = keys.setdefault(line[1:-1], [])
+        elif current is not None:
+            m = re.match(r'^"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"$', line)
+            if m:
+                unescape = lambda s: re.sub(r"\\(.)", r"\1", s)  # noqa: E731
+                current.append((unescape(m.group(1)), unescape(m.group(2))))
+    return keys
+
+
+def folder_tree(root):
+    found = set()
+    for here, folders, files in os.walk(root):
+        rel = os.path.relpath(here, root)
+        prefix = "" if rel == "." else rel.replace(os.sep, "/") + "/"
+        found |= {prefix + f + "/" for f in folders}
+        found |= {prefix + f for f in files}
+    return found
+
+
+def lnk_fields(path):
+    """The fields lnkinfo prints for a shortcut, by their label."""
+    out = subprocess.run(["lnkinfo", path], capture_output=True, check=True).stdout.decode("utf-8", "replace")
+    fields = {}
+    for line in out.splitlines():
+        if ":" in line:
+            label, _, value = line.partition(":")
+            fields.setdefault(label.strip(), value.strip())
+    return fields
+
+
+class SystemIntegration(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="tvl-sysint-")
+        cls.env = WineEnv(keep_z=False)
+        try:
+            cls.env.start()
+            cls.exe_folder = os.path.join(cls.env.c_drive(), "inst")
+            os.makedirs(cls.exe_folder)
+            shutil.copyfile(ARGS.exe, os.path.join(cls.exe_folder, "TvlInstall.exe"))
+        except BaseException:
+            cls.env.stop()
+            shutil.rmtree(cls.work, ignore_errors=True)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.env.stop()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        self.env.set_version("win7")
+        self.use_d_drive()
+
+    def tearDown(self):
+        self.end_main_program()
+        self.env.kill_wine()
+        # Registrations of one case must not leak into the next.
+        for key in (UNINSTALL_KEY + "\\" + NAME,):
+            self.env.run(["wine", "reg", "delete", key, "/f", "/reg:32"], timeout=60)
+        self.env.run(["wine", "reg", "delete", RUN_KEY, "/v", NAME, "/f", "/reg:32"], timeout=60)
+        for path in self.shortcut_paths().values():
+            if os.path.exists(path):
+                os.remove(path)
+        group = os.path.dirname(self.shortcut_paths()["program"])
+        if os.path.isdir(group):
+            os.rmdir(group)
+
+    # -- helpers ------------------------------------------------------------
+    def use_d_drive(self):
+        self.drive = tempfile.mkdtemp(prefix="d-", dir=self.work)
+        for letter in string.ascii_lowercase:
+            if letter != "c":
+                self.env.remove_drive(letter)
+        self.env.set_drive("d", self.drive)
+        self.install_dir = os.path.join(self.drive, "tarvola")
+        self.install_dir_windows = "D:\\tarvola"
+
+    def user_folder(self):
+        users = os.path.join(self.env.c_drive(), "users")
+        return os.path.join(users, getpass.getuser())
+
+    def shortcut_paths(self):
+        user = self.user_folder()
+        programs = os.path.join(user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs", NAME)
+        return {
+            "program": os.path.join(programs, NAME + ".lnk"),
+            "uninstall": os.path.join(programs, "卸载" + NAME + ".lnk"),
+            "folder": os.path.join(self.install_dir, NAME + ".lnk"),
+            "desktop": os.path.join(user, "Desktop", NAME + ".lnk"),
+            "quick": os.path.join(self.quick_launch_folder(), NAME + ".lnk"),
+        }
+
+    def quick_launch_folder(self):
+        return os.path.join(self.env.c_drive(), "Documents and Settings", getpass.getuser(), "Application Data",
+                            "Microsoft", "Internet Explorer", "Quick Launch")
+
+    def run_installer(self, *args):
+        for _ in range(2):
+            proc = self.env.popen(["wine", "C:\\inst\\TvlInstall.exe", *args],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            code = self.env.stop_process(proc, RUN_BOUND_SECONDS)
+            self.assertIsNotNone(code, "the installer did not end by itself")
+            if code >= 0:
+                return code
+        return code
+
+    def export(self, key):
+        target = "C:\\export.reg"
+        host = os.path.join(self.env.c_drive(), "export.reg")
+        result = self.env.run(["wine", "reg", "export", key, target, "/reg:32", "/y"], timeout=60)
+        if result.returncode != 0 or not os.path.exists(host):
+            return {}
+        with open(host, "rb") as f:
+            data = f.read()
+        os.remove(host)
+        return parse_reg_export(data)
+
+    def uninstall_values(self):
+        return self.export(UNINSTALL_KEY).get(
+            "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + NAME)
+
+    def run_value(self):
+        values = dict(self.export(RUN_KEY).get("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", []))
+        return values.get(NAME)
+
+    def main_program_command_lines(self):
+        out = subprocess.run(["ps", "-eo", "args"], capture_output=True).stdout.decode("utf-8", "replace")
+        # A main program ended by an earlier case may linger as a zombie until Wine reaps it.
+        return [line.strip() for line in out.splitlines() if "TvlSoftMain.exe" in line and "<defunct>" not in line]
+
+    def wait_for_main_program(self, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            lines = self.main_program_command_lines()
+            if lines:
+                return lines
+            time.sleep(0.3)
+        return []
+
+    def end_main_program(self):
+        self.env.run(["wine", "taskkill", "/f", "/im", "TvlSoftMain.exe"], timeout=60)
+
+    # -- cases ----------------------------------------------------------------
+    def test_silent_install_registers_the_product(self):
+        self.assertEqual(self.run_installer("/s"), 0)
+        d = self.install_dir_windows
+        values = self.uninstall_values()
+        self.assertIsNotNone(values, "no uninstall entry in the 32-bit view")
+        # Wine's reg.exe lists a key's values sorted by name, so only the set of names can be checked here.
+        self.assertEqual(sorted(name for name, _ in values),
+                         sorted(["DisplayName", "DisplayIcon", "DisplayVersion", "Publisher", "UninstallString",
+                          "URLInfoAbout", "InstallLocation", "ProgramPath"]))
+        data = dict(values)
+        self.assertEqual(data["DisplayName"], NAME)
+        self.assertEqual(data["DisplayIcon"], d + "\\TvlSoftMain.exe")
+        self.assertEqual(data["DisplayVersion"], "2.8")
+        self.assertEqual(data["Publisher"], "塔沃拉软件")
+        self.assertEqual(data["UninstallString"], '"' + d + '\\TvlUninstall.exe"')
+        self.assertRegex(data["URLInfoAbout"], r"^https?://")
+        self.assertEqual(data["InstallLocation"], d + "\\")
+        self.assertEqual(data["ProgramPath"], d + "\\TvlSoftMain.exe")
+        self.assertIsNone(self.run_value(), "no Run value without [run][boot]")
+        self.assertEqual(self.main_program_command_lines(), [], "nothing started without [run]")
+
+        links = self.shortcut_paths()
+        expected = {
+            "program": (d + "\\TvlSoftMain.exe", None, None),
+            "uninstall": (d + "\\TvlUninstall.exe", None, None),
+            "folder": (d + "\\TvlSoftMain.exe", NAME, None),
+            "desktop": (d + "\\TvlSoftMain.exe", NAME, "command[desktop]"),
+        }
+        for which, (target, description, arguments) in expected.items():
+            with self.subTest(shortcut=which):
+                self.assertTrue(os.path.exists(links[which]), links[which])
+                fields = lnk_fields(links[which])
+                text = "\n".join(f"{k}: {v}" for k, v in fields.items())
+                self.assertIn(target, text)
+                self.assertEqual(fields.get("Description"), description, text)
+                self.assertEqual(fields.get("Command line arguments"), arguments, text)
+        self.assertFalse(os.path.exists(self.quick_launch_folder()), "Windows 7 has no classic Quick Launch folder")
+
+    def test_quick_launch_shortcut_only_where_the_classic_folder_exists(self):
+        self.env.set_version("winxp")
+        os.makedirs(self.quick_launch_folder())
+        try:
+            self.assertEqual(self.run_installer("/s"), 0)
+            quick = self.shortcut_paths()["quick"]
+            self.assertTrue(os.path.exists(quick))
+            fields = lnk_fields(quick)
+            self.assertEqual(fields.get("Command line arguments"), "Command://TaskBar")
+            self.assertEqual(fields.get("Description"), NAME)
+        finally:
+            shutil.rmtree(os.path.join(self.env.c_drive(), "Documents and Settings"), ignore_errors=True)
+
+    def test_run_switches_start_the_main_program(self):
+        rows = [
+            ("[Command][s][run][runhide][boot]", True, "[Command][AutomaticStart]"),
+            ("[Command][s][run]", False, ""),
+        ]
+        for argument, autorun, parameters in rows:
+            with self.subTest(argument):
+                self.assertEqual(self.run_installer(argument), 0)
+                lines = self.wait_for_main_program()
+                self.assertEqual(len(lines), 1, lines)
+                started = lines[0]
+                self.assertTrue(started.endswith("TvlSoftMain.exe" + (" " + parameters if parameters else "")),
+                                started)
+                expected_run = ('"' + self.install_dir_windows + '\\TvlSoftRun.exe" "[Command][Boot]"'
+                                if autorun else None)
+                self.assertEqual(self.run_value(), expected_run)
+                self.end_main_program()
+                self.env.run(["wine", "reg", "delete", RUN_KEY, "/v", NAME, "/f", "/reg:32"], timeout=60)
+
+    def test_autorun_program_hands_its_argument_to_the_main_program(self):
+        self.assertEqual(self.run_installer("/s"), 0)
+        self.env.popen(["wine", self.install_dir_windows + "\\TvlSoftRun.exe", "[Command][Boot]"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        lines = self.wait_for_main_program()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].endswith("TvlSoftMain.exe [Command][Boot]"), lines[0])
+
+    def test_uninstall_through_the_registered_command_leaves_the_prefix_as_it_was(self):
+        # Without d: the product goes under Program Files, whose name has a blank.
+        self.env.remove_drive("d")
+        self.env.kill_wine()
+        # The registered command goes into a batch file verbatim, as the control panel would hand it on.
+        batch = os.path.join(self.env.c_drive(), "uninstall.bat")
+        with open(batch, "w") as f:
+            f.write("@echo off\r\n")
+        before_files = folder_tree(self.env.c_drive())
+        before_registry = self.export("HKLM\\Software")
+        self.assertEqual(self.run_installer("/s"), 0)
+        values = self.uninstall_values()
+        self.assertIsNotNone(values)
+        command = dict(values)["UninstallString"]
+        self.assertIn(" ", command)
+        self.assertTrue(command.startswith('"') and command.endswith('\\TvlUninstall.exe"'), command)
+        folder = self.env.host_path(command.strip('"').rsplit("\\", 1)[0])
+        self.assertTrue(os.path.isdir(folder))
+
+        with open(batch, "wb") as f:
+            f.write(b"@echo off\r\n" + command.encode("gbk") + b" /s\r\nexit /b %errorlevel%\r\n")
+        result = self.env.run(["wine", "cmd", "/c", "C:\\uninstall.bat"], timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and (os.path.exists(folder) or
+                                                folder_tree(self.env.c_drive()) - before_files):
+            time.sleep(0.5)
+        self.env.wait_wineserver(60)
+        self.assertFalse(os.path.exists(folder))
+        after_files = folder_tree(self.env.c_drive())
+        self.assertEqual(after_files - before_files, set(), "left behind")
+        self.assertEqual(before_files - after_files, set(), "removed outside the product")
+        self.assertEqual(self.export("HKLM\\Software"), before_registry)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--build", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
