@@ -21,6 +21,7 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from fake_services import BuildSettings, FakeServices, decipher_hex, unpack_packed_data  # noqa: E402
+from folders import folder_tree  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
 
 ARGS = None
@@ -48,17 +49,6 @@ def patched_installer(folder, name, old, new):
     with open(path, "wb") as f:
         f.write(exe[:at] + patched + exe[at + len(payload):])
     return path
-
-
-def folder_tree(root):
-    """Every file and folder under root, as relative paths with '/' (folders end with '/')."""
-    found = set()
-    for here, folders, files in os.walk(root):
-        rel = os.path.relpath(here, root)
-        prefix = "" if rel == "." else rel.replace(os.sep, "/") + "/"
-        found |= {prefix + f + "/" for f in folders}
-        found |= {prefix + f for f in files}
-    return found
 
 
 class SilentInstall(unittest.TestCase):

@@ -17,6 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from folders import folder_tree  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
 
 ARGS = None
@@ -39,16 +40,6 @@ def parse_reg_export(data):
                 unescape = lambda s: re.sub(r"\\(.)", r"\1", s)  # noqa: E731
                 current.append((unescape(m.group(1)), unescape(m.group(2))))
     return keys
-
-
-def folder_tree(root):
-    found = set()
-    for here, folders, files in os.walk(root):
-        rel = os.path.relpath(here, root)
-        prefix = "" if rel == "." else rel.replace(os.sep, "/") + "/"
-        found |= {prefix + f + "/" for f in folders}
-        found |= {prefix + f for f in files}
-    return found
 
 
 def lnk_fields(path):
