@@ -11,6 +11,8 @@ if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_options(-ffunction-sections -fdata-sections)
   add_link_options(-Wl,--gc-sections)
+  # Release programs carry no symbol tables: they are most of what the installer would add to its payload.
+  add_link_options($<$<CONFIG:Release>:-s>)
 endif()
 
 if(TVL_SANITIZE)

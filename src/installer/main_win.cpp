@@ -39,11 +39,14 @@ void BuildPage(HWND window) {
   // A pack that does not load leaves the page without its pictures; it is built anyway.
   LoadEmbeddedPack(InstallerImagePack(), EmbeddedData::InstallerImagePack);
   run.install.installDir = DefaultInstallDir();
-  StartOsNameWorker();
   if (run.startup.silent) {
+    // No page is shown, so the name is not looked up while one is: the worker starts once the job has put the
+    // product in place (the report waits for it), and its systeminfo child does not compete with the unpacking.
     RunInstallJob();
+    StartOsNameWorker();
     return;
   }
+  StartOsNameWorker();
   ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   TrimWorkingSet();
   ::ShowWindow(window, SW_SHOW);

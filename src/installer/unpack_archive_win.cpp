@@ -6,13 +6,15 @@
 #include "base/utf8.h"
 #include "installer/core/archive_entry_path.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <unzip.h>
-// After unzip.h, which brings the declarations it builds on.
-#include <iowin32.h>
 
 #include <windows.h>
 
@@ -51,7 +53,73 @@ class OpenZipEntry {
 };
 
 constexpr uLong kUtf8NameFlag = 1u << 11;
-constexpr std::size_t kCopyBufferBytes = 64 * 1024;
+// An entry up to this size is inflated in one piece and written with one call; larger ones go in pieces of it.
+constexpr std::size_t kWholeEntryBytes = 8 * 1024 * 1024;
+
+// The archive file mapped into memory: the reader then seeks and reads without a system call each time, which
+// costs far more than the decoding on a small archive.
+class MappedArchive {
+ public:
+  explicit MappedArchive(const std::u16string& path) {
+    UniqueFile file(::CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
+        static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX) {
+      return;
+    }
+    UniqueKernelHandle mapping(::CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping) return;
+    view_ = static_cast<const unsigned char*>(::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+    if (view_) size_ = static_cast<std::size_t>(size.QuadPart);
+  }
+  MappedArchive(const MappedArchive&) = delete;
+  MappedArchive& operator=(const MappedArchive&) = delete;
+  ~MappedArchive() {
+    if (view_) ::UnmapViewOfFile(view_);
+  }
+
+  explicit operator bool() const { return view_ != nullptr; }
+
+  // minizip's file functions over the mapped bytes; the stream is this object itself.
+  zlib_filefunc64_def fileFunctions() {
+    zlib_filefunc64_def io{};
+    io.zopen64_file = [](voidpf opaque, const void*, int mode) -> voidpf {
+      auto* self = static_cast<MappedArchive*>(opaque);
+      if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+      self->position_ = 0;
+      return self;
+    };
+    io.zread_file = [](voidpf, voidpf stream, void* buffer, uLong size) -> uLong {
+      auto* self = static_cast<MappedArchive*>(stream);
+      std::size_t count = std::min<std::size_t>(size, self->size_ - self->position_);
+      std::memcpy(buffer, self->view_ + self->position_, count);
+      self->position_ += count;
+      return static_cast<uLong>(count);
+    };
+    io.zwrite_file = [](voidpf, voidpf, const void*, uLong) -> uLong { return 0; };
+    io.ztell64_file = [](voidpf, voidpf stream) -> ZPOS64_T { return static_cast<MappedArchive*>(stream)->position_; };
+    io.zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) -> long {
+      auto* self = static_cast<MappedArchive*>(stream);
+      ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
+                      : origin == ZLIB_FILEFUNC_SEEK_CUR ? self->position_
+                      : origin == ZLIB_FILEFUNC_SEEK_END ? self->size_
+                                                         : ~ZPOS64_T{0};
+      if (base == ~ZPOS64_T{0} || offset > self->size_ - base) return -1;
+      self->position_ = static_cast<std::size_t>(base + offset);
+      return 0;
+    };
+    io.zclose_file = [](voidpf, voidpf) -> int { return 0; };
+    io.zerror_file = [](voidpf, voidpf) -> int { return 0; };
+    io.opaque = this;
+    return io;
+  }
+
+ private:
+  const unsigned char* view_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t position_ = 0;
+};
 
 const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
@@ -76,9 +144,24 @@ bool CreateFolderChain(const std::u16string& path) {
   }
 }
 
+// Folders known to exist, so each is looked for or made once per unpack.
+class FolderMaker {
+ public:
+  bool ensure(const std::u16string& path) {
+    if (known_.count(path)) return true;
+    if (!CreateFolderChain(path)) return false;
+    known_.insert(path);
+    return true;
+  }
+
+ private:
+  std::set<std::u16string> known_;
+};
+
 struct EntryName {
   std::u16string relativePath;
   bool folder = false;
+  std::uint64_t size = 0;  // as the archive claims it
 };
 
 // The current entry's name, or nothing when it is unsafe or unreadable. Names are code-page-936 unless the
@@ -95,7 +178,7 @@ std::optional<EntryName> CurrentEntryName(unzFile archive) {
   std::optional<std::u16string> path = SafeEntryPath(name);
   if (!path) return std::nullopt;
   bool folder = !name.empty() && (name.back() == u'/' || name.back() == u'\\');
-  return EntryName{std::move(*path), folder};
+  return EntryName{std::move(*path), folder, info.uncompressed_size};
 }
 
 // Every name is checked before anything is written, so a hostile archive leaves no trace.
@@ -107,33 +190,58 @@ bool AllEntryNamesSafe(unzFile archive) {
   return true;
 }
 
-bool WriteCurrentEntry(unzFile archive, const std::u16string& target) {
-  // Clearing the attributes first lets a read-only, hidden or system file be replaced.
-  ::SetFileAttributesW(Wide(target), FILE_ATTRIBUTE_NORMAL);
+// Creates or replaces target. An existing read-only, hidden or system file refuses to be replaced until its
+// attributes are cleared.
+UniqueFile CreateTargetFile(const std::u16string& target) {
+  auto create = [&] {
+    return UniqueFile(
+        ::CreateFileW(Wide(target), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  };
+  UniqueFile file = create();
+  if (!file && ::GetLastError() == ERROR_ACCESS_DENIED && ::SetFileAttributesW(Wide(target), FILE_ATTRIBUTE_NORMAL)) {
+    file = create();
+  }
+  return file;
+}
+
+bool WriteAll(HANDLE file, const std::vector<char>& buffer, std::size_t count) {
+  DWORD done = 0;
+  return ::WriteFile(file, buffer.data(), static_cast<DWORD>(count), &done, nullptr) && done == count;
+}
+
+bool WriteCurrentEntry(unzFile archive, const std::u16string& target, std::uint64_t size, std::vector<char>& buffer) {
   OpenZipEntry entry(archive);
   if (!entry) return false;
   {
-    UniqueFile file(
-        ::CreateFileW(Wide(target), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file = CreateTargetFile(target);
     if (!file) return false;
-    std::vector<char> buffer(kCopyBufferBytes);
+    // One piece holds the whole entry up to kWholeEntryBytes. The reader never gives more than the size the entry
+    // claims; an entry that inflates to less fails its checksum when it is closed.
+    std::size_t piece = static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 1, kWholeEntryBytes));
+    if (buffer.size() < piece) buffer.resize(piece);
     while (true) {
-      int read = ::unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
-      if (read < 0) return false;
-      if (read == 0) break;
-      DWORD done = 0;
-      if (!::WriteFile(file.get(), buffer.data(), static_cast<DWORD>(read), &done, nullptr) ||
-          done != static_cast<DWORD>(read)) {
-        return false;
+      std::size_t filled = 0;
+      while (filled < piece) {
+        int read = ::unzReadCurrentFile(archive, buffer.data() + filled, static_cast<unsigned>(piece - filled));
+        if (read < 0) return false;
+        if (read == 0) break;
+        filled += static_cast<std::size_t>(read);
       }
+      if (filled == 0) break;
+      if (!WriteAll(file.get(), buffer, filled)) return false;
+      if (filled < piece) break;
     }
+    // The attributes go back to normal on the open file, which saves opening it again by name.
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    ::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof(basic));
   }
-  if (!entry.close()) return false;
-  ::SetFileAttributesW(Wide(target), FILE_ATTRIBUTE_NORMAL);
-  return true;
+  return entry.close();
 }
 
 bool UnpackEntries(unzFile archive, const std::u16string& folder) {
+  FolderMaker folders;
+  std::vector<char> buffer;
   for (int status = ::unzGoToFirstFile(archive); status != UNZ_END_OF_LIST_OF_FILE;
        status = ::unzGoToNextFile(archive)) {
     if (status != UNZ_OK) return false;
@@ -141,13 +249,13 @@ bool UnpackEntries(unzFile archive, const std::u16string& folder) {
     if (!name) return false;
     std::u16string target = folder + u'\\' + name->relativePath;
     if (name->folder) {
-      if (!CreateFolderChain(target)) return false;
+      if (!folders.ensure(target)) return false;
       continue;
     }
     // Archives without folder entries still unpack into their folders.
     std::size_t slash = target.rfind(u'\\');
-    if (!CreateFolderChain(target.substr(0, slash))) return false;
-    if (!WriteCurrentEntry(archive, target)) return false;
+    if (!folders.ensure(target.substr(0, slash))) return false;
+    if (!WriteCurrentEntry(archive, target, name->size, buffer)) return false;
   }
   return true;
 }
@@ -164,8 +272,9 @@ bool UnpackArchive(std::string_view archivePath, std::string_view targetFolder) 
   while (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
   if (!CreateFolderChain(folder)) return false;
 
-  zlib_filefunc64_def io{};
-  ::fill_win32_filefunc64W(&io);
+  MappedArchive mapped(archiveName);
+  if (!mapped) return false;
+  zlib_filefunc64_def io = mapped.fileFunctions();
   UniqueUnzFile archive(::unzOpen2_64(archiveName.c_str(), &io));
   if (!archive) return false;
   if (!AllEntryNamesSafe(archive.get())) return false;

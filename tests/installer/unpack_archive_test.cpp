@@ -53,17 +53,38 @@ TEST_F(UnpackArchiveTest, CreatesTheFolderChainAndWritesEveryEntry) {
   EXPECT_TRUE(testing::FolderExists(target_ + "\\Empty"));
 }
 
-TEST_F(UnpackArchiveTest, ReplacesReadOnlyFilesAndLeavesThemNormal) {
+TEST_F(UnpackArchiveTest, ReplacesReadOnlyHiddenAndSystemFilesAndLeavesThemNormal) {
   ASSERT_TRUE(
       ::CreateDirectoryW(reinterpret_cast<const wchar_t*>(Utf16FromCp936(scratch_ / "level1").c_str()), nullptr));
   std::string existing = scratch_ / "level1\\TvlSoftMain.exe";
-  testing::WriteFile(existing, "old version, much longer than the new one");
-  testing::SetReadOnly(existing);
   std::string archive = SaveArchive({{"TvlSoftMain.exe", "new"}});
+  for (DWORD attributes : {DWORD{FILE_ATTRIBUTE_READONLY}, DWORD{FILE_ATTRIBUTE_HIDDEN},
+                           DWORD{FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY}}) {
+    SCOPED_TRACE(attributes);
+    testing::WriteFile(existing, "old version, much longer than the new one");
+    ::SetFileAttributesW(reinterpret_cast<const wchar_t*>(Utf16FromCp936(existing).c_str()), attributes);
 
-  ASSERT_TRUE(UnpackArchive(archive, scratch_ / "level1"));
-  EXPECT_EQ(Text(FileBytes(existing)), "new");
-  EXPECT_EQ(testing::FileAttributes(existing) & FILE_ATTRIBUTE_READONLY, 0u);
+    ASSERT_TRUE(UnpackArchive(archive, scratch_ / "level1"));
+    EXPECT_EQ(Text(FileBytes(existing)), "new");
+    EXPECT_EQ(testing::FileAttributes(existing) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
+  }
+}
+
+// Entries are written in pieces of several megabytes: one larger than a piece, one that fills it exactly and
+// an empty one must all come out whole.
+TEST_F(UnpackArchiveTest, LargeAndEmptyEntriesComeOutWhole) {
+  auto pattern = [](std::size_t size) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>((i * 7 + i / 4093) & 0xFF);
+    return text;
+  };
+  const std::string large = pattern(9 * 1024 * 1024 + 123);
+  const std::string exact = pattern(8 * 1024 * 1024);
+  std::string archive = SaveArchive({{"large.bin", large}, {"exact.bin", exact}, {"empty.txt", ""}});
+  ASSERT_TRUE(UnpackArchive(archive, target_));
+  EXPECT_TRUE(Text(FileBytes(target_ + "\\large.bin")) == large);
+  EXPECT_TRUE(Text(FileBytes(target_ + "\\exact.bin")) == exact);
+  EXPECT_EQ(Text(FileBytes(target_ + "\\empty.txt")), "");
 }
 
 TEST_F(UnpackArchiveTest, UnsafeEntryNamesFailBeforeAnythingIsWritten) {
@@ -90,7 +111,8 @@ TEST_F(UnpackArchiveTest, DamagedArchivesFail) {
   Bytes notZip = ToBytes("this is not an archive at all");
 
   for (const auto& [name, bytes] :
-       {std::pair{"truncated", truncated}, std::pair{"corrupt data", corruptData}, std::pair{"not a zip", notZip}}) {
+       {std::pair{"truncated", truncated}, std::pair{"corrupt data", corruptData}, std::pair{"not a zip", notZip},
+        std::pair{"empty file", Bytes{}}}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(UnpackArchive(SaveBytes(bytes), target_));
     std::optional<Bytes> main = FileBytes(target_ + "\\TvlSoftMain.exe");

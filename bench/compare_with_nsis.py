@@ -1,0 +1,247 @@
+#!/usr/bin/env python3
+"""Our installer against an NSIS installer of the same payload, side by side in one Wine prefix.
+
+    python3 bench/compare_with_nsis.py [--runs N] [--warm-ups N] [--unpack-runs N]
+
+Builds what it needs (the x86_64 tree that the tests run, and the i686 release for its size), makes an NSIS
+installer (Target amd64-unicode, zlib) from the very files inside the payload archive our build embeds, with
+the same uninstall entry values and the same shortcuts, and then under Wine:
+
+- runs both silent installs alternately into a clean state (bench/install_race.cpp), with the statistics and
+  promotion services as loopback fakes that answer at once;
+- times our unpack step against inflating and writing the same archive with zlib directly
+  (bench/unpack_bench.cpp);
+
+and prints medians, peak memory, the size each installer adds beyond its compressed payload, and the ratios.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "harness"))
+
+from fake_services import BuildSettings, FakeServices  # noqa: E402
+from wine_env import WineEnv  # noqa: E402
+
+X64 = os.path.join(ROOT, "build", "windows-x64")
+I686 = os.path.join(ROOT, "build", "windows-i686")
+
+DISPLAY_NAME = "塔沃拉软件助手"
+PUBLISHER = "塔沃拉软件"
+VERSION = "2.8"
+UNINSTALL_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + DISPLAY_NAME
+VALUES = ["DisplayName", "DisplayIcon", "DisplayVersion", "Publisher", "UninstallString", "URLInfoAbout",
+          "InstallLocation", "ProgramPath"]
+
+
+def sh(args, **kwargs):
+    return subprocess.run(args, check=True, **kwargs)
+
+
+def build():
+    """Both Windows trees, through the project's own build when a tree is missing."""
+    if not (os.path.isfile(os.path.join(X64, "build.ninja")) and os.path.isfile(os.path.join(I686, "build.ninja"))):
+        sh([os.path.join(ROOT, "scripts", "build")])
+    sh(["bash", "-c", f'source "{ROOT}/scripts/lib/deps.sh" && tvl_install_packages'])
+    sh(["cmake", "--build", X64, "--target", "TvlInstall", "install_race", "unpack_bench"], stdout=subprocess.DEVNULL)
+    sh(["cmake", "--build", I686, "--target", "TvlInstall"], stdout=subprocess.DEVNULL)
+
+
+# -- the NSIS installer --------------------------------------------------------------------------------------
+def nsis_script(payload_dir, entries, home_url):
+    """The script of an installer that does what ours does in a silent install: the files, the entry, the
+    shortcuts. Files get the time of their writing, as ours do."""
+    lines = [
+        "Unicode true",
+        "Target amd64-unicode",
+        "SetCompressor zlib",
+        f'Name "{DISPLAY_NAME}"',
+        'OutFile "TvlInstall-nsis.exe"',
+        'InstallDir "$PROGRAMFILES32\\tarvola"',
+        "RequestExecutionLevel highest",
+        "SetDateSave off",
+        "SetOverwrite on",
+        'Section "Install"',
+    ]
+    current = None
+    for name in entries:
+        windows_name = name.rstrip("/").replace("/", "\\")
+        if name.endswith("/"):
+            lines.append(f'CreateDirectory "$INSTDIR\\{windows_name}"')
+            continue
+        folder = os.path.dirname(windows_name.replace("\\", "/")).replace("/", "\\")
+        if folder != current:
+            lines.append(f'SetOutPath "$INSTDIR{chr(92) + folder if folder else ""}"')
+            current = folder
+        lines.append(f'File "/oname={os.path.basename(name)}" "{os.path.join(payload_dir, name)}"')
+    program = "$INSTDIR\\TvlSoftMain.exe"
+    lines += [
+        "SetRegView 32",
+        f'WriteRegStr HKLM "{UNINSTALL_KEY}" "DisplayName" "{DISPLAY_NAME}"',
+        f'WriteRegStr HKLM "{UNINSTALL_KEY}" "DisplayIcon" "{program}"',
+        f'WriteRegStr HKLM "{UNINSTALL_KEY}" "DisplayVersion" "{VERSION}"',
+        f'WriteRegStr HKLM "{UNINSTALL_KEY}" "Publisher" "{PUBLISHER}"',
+        f'WriteRegStr HKLM "{UNINSTALL_KEY}" "UninstallString" \'"$INSTDIR\\TvlUninstall.exe"\'',
+        f'WriteRegStr HKLM "{UNINSTALL_KEY}" "URLInfoAbout" "{home_url}"',
+        f'WriteRegStr HKLM "{UNINSTALL_KEY}" "InstallLocation" "$INSTDIR\\"',
+        f'WriteRegStr HKLM "{UNINSTALL_KEY}" "ProgramPath" "{program}"',
+        "SetShellVarContext current",
+        f'CreateDirectory "$SMPROGRAMS\\{DISPLAY_NAME}"',
+        f'CreateShortcut "$SMPROGRAMS\\{DISPLAY_NAME}\\{DISPLAY_NAME}.lnk" "{program}"',
+        f'CreateShortcut "$SMPROGRAMS\\{DISPLAY_NAME}\\卸载{DISPLAY_NAME}.lnk" "$INSTDIR\\TvlUninstall.exe"',
+        f'CreateShortcut "$INSTDIR\\{DISPLAY_NAME}.lnk" "{program}" "" "" 0 SW_SHOWNORMAL "" "{DISPLAY_NAME}"',
+        # The classic Quick Launch folder, only where it exists, as ours does.
+        'ReadEnvStr $0 SystemDrive',
+        'ReadEnvStr $1 USERNAME',
+        'StrCpy $2 "$0\\Documents and Settings\\$1\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch"',
+        'IfFileExists "$2\\*.*" 0 +2',
+        f'CreateShortcut "$2\\{DISPLAY_NAME}.lnk" "{program}" "Command://TaskBar" "" 0 SW_SHOWNORMAL "" "{DISPLAY_NAME}"',
+        f'CreateShortcut "$DESKTOP\\{DISPLAY_NAME}.lnk" "{program}" "command[desktop]" "" 0 SW_SHOWNORMAL "" '
+        f'"{DISPLAY_NAME}"',
+        "SectionEnd",
+    ]
+    return "\ufeff" + "\r\n".join(lines) + "\r\n"
+
+
+def make_nsis_installer(work, payload_zip, home_url):
+    payload_dir = os.path.join(work, "payload")
+    with zipfile.ZipFile(payload_zip) as archive:
+        entries = archive.namelist()
+        archive.extractall(payload_dir)
+    script = os.path.join(work, "installer.nsi")
+    with open(script, "w", encoding="utf-8", newline="") as f:
+        f.write(nsis_script(payload_dir, entries, home_url))
+    result = sh(["makensis", "-V4", "-NOCD", script], cwd=work, capture_output=True, text=True)
+    match = re.search(r"Install data:\s+(\d+) / (\d+) bytes", result.stdout)
+    if not match:
+        raise RuntimeError("makensis did not report its install data:\n" + result.stdout[-3000:])
+    return os.path.join(work, "TvlInstall-nsis.exe"), int(match.group(1))
+
+
+# -- what both installers must leave behind -----------------------------------------------------------------------
+def checklist(payload_zip, ours, nsis):
+    lines = [
+        f"installer\tours\t{ours}\t/s",
+        f"installer\tnsis\t{nsis}\t/S /D={{install}}",
+        f"key\t{UNINSTALL_KEY}",
+    ]
+    lines += [f"value\t{name}" for name in VALUES]
+    with zipfile.ZipFile(payload_zip) as archive:
+        for info in archive.infolist():
+            name = info.filename.rstrip("/").replace("/", "\\")
+            lines.append(f"folder\t{name}" if info.is_dir() else f"file\t{name}\t{info.file_size}")
+    lines += [
+        f"link\tprograms\t{DISPLAY_NAME}\\{DISPLAY_NAME}.lnk",
+        f"link\tprograms\t{DISPLAY_NAME}\\卸载{DISPLAY_NAME}.lnk",
+        f"link\tinstall\t{DISPLAY_NAME}.lnk",
+        f"link\tdesktop\t{DISPLAY_NAME}.lnk",
+        f"clean\tprograms\t{DISPLAY_NAME}",
+        f"clean\tdesktop\t{DISPLAY_NAME}.lnk",
+    ]
+    return "\n".join(lines) + "\n"
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--runs", type=int, default=15, help="measured runs of each installer (default 15)")
+    parser.add_argument("--warm-ups", type=int, default=2, help="unmeasured runs of each first (default 2)")
+    parser.add_argument("--unpack-runs", type=int, default=15, help="runs of each unpack (default 15)")
+    options = parser.parse_args()
+
+    build()
+    payload_zip = os.path.join(X64, "resources", "payload.zip")
+    settings = BuildSettings.from_cache(X64)
+    work = tempfile.mkdtemp(prefix="tvl-bench-")
+    try:
+        nsis_exe, nsis_data = make_nsis_installer(work, payload_zip, settings.values["TVL_HOME_URL"])
+        nsis_size = os.path.getsize(nsis_exe)
+        with WineEnv(keep_z=False) as env, FakeServices.from_build(X64) as services:
+            folder = os.path.join(env.c_drive(), "bench")
+            os.makedirs(folder)
+            ours = os.path.join(folder, "ours", "TvlInstall.exe")
+            nsis = os.path.join(folder, "nsis", "TvlInstall.exe")
+            for source, target in ((os.path.join(X64, "src", "installer", "TvlInstall.exe"), ours), (nsis_exe, nsis)):
+                os.makedirs(os.path.dirname(target))
+                shutil.copy(source, target)
+            for tool in ("install_race.exe", "unpack_bench.exe"):
+                shutil.copy(os.path.join(X64, "bench", tool), folder)
+            shutil.copy(payload_zip, folder)
+            with open(os.path.join(folder, "checklist.txt"), "w", encoding="utf-8") as f:
+                f.write(checklist(payload_zip, env.windows_path(ours), env.windows_path(nsis)))
+
+            race = env.run(["wine", "C:\\bench\\install_race.exe", "C:\\bench\\checklist.txt", str(options.runs),
+                            str(options.warm_ups)], timeout=60 * 60)
+            if race.returncode != 0:
+                raise RuntimeError("install_race failed:\n" + race.stderr.decode("utf-8", "replace")[-3000:])
+            unpack = env.run(["wine", "C:\\bench\\unpack_bench.exe", "C:\\bench\\payload.zip", "C:\\bench\\unpack",
+                              str(options.unpack_runs)], timeout=30 * 60)
+            if unpack.returncode != 0:
+                raise RuntimeError("unpack_bench failed:\n" + unpack.stderr.decode("utf-8", "replace")[-3000:])
+            reports = [r for r in services.requests if r.service == "statistics"]
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    runs = {"ours": [], "nsis": []}
+    install_folder = "?"
+    for line in race.stdout.decode("utf-8").splitlines():
+        fields = line.split("\t")
+        if fields[0] == "run":
+            runs[fields[1]].append([float(value) for value in fields[3:]])
+        elif fields[0] == "install-folder":
+            install_folder = fields[1]
+    unpack_lines = [line.split("\t") for line in unpack.stdout.decode().splitlines()]
+
+    def column(label, index):
+        return median([run[index] for run in runs[label]])
+
+    def packs_of(tree):
+        return sum(os.path.getsize(os.path.join(tree, "resources", name))
+                   for name in ("SkinPack.cdb", "InstallerImagePack.cdb", "agreement.txt"))
+
+    packs = packs_of(X64)
+    payload_size = os.path.getsize(payload_zip)
+    ours_size = os.path.getsize(os.path.join(X64, "src", "installer", "TvlInstall.exe"))
+    release = os.path.getsize(os.path.join(I686, "src", "installer", "TvlInstall.exe"))
+    release_payload = os.path.getsize(os.path.join(I686, "resources", "payload.zip"))
+    release_beyond = release - release_payload - packs_of(I686)
+
+    print(f"Silent installs under Wine into {install_folder}: {options.runs} runs each after "
+          f"{options.warm_ups} warm-ups, alternating; {len(reports)} statistics reports reached the fake service")
+    print()
+    print(f"{'':34}{'ours':>12}{'NSIS':>12}{'ours/NSIS':>12}")
+    for title, index, unit in (("time until installed (median)", 0, "ms"), ("time until exit (median)", 1, "ms"),
+                               ("peak working set (median)", 2, "KiB"), ("  first payload file written", 3, "ms"),
+                               ("  last payload file written", 4, "ms"), ("  uninstall entry written", 5, "ms"),
+                               ("  last shortcut written", 6, "ms")):
+        a, b = column("ours", index), column("nsis", index)
+        print(f"{title + ', ' + unit:34}{a:>12.1f}{b:>12.1f}{a / b:>12.2f}")
+    ours_beyond, nsis_beyond = ours_size - payload_size, nsis_size - nsis_data
+    print(f"{'size beyond the payload, bytes':34}{ours_beyond:>12}{nsis_beyond:>12}{ours_beyond / nsis_beyond:>12.2f}")
+    print()
+    print(f"Payload: {payload_size} bytes as ZIP (ours), {nsis_data} bytes as NSIS data; "
+          f"ours also carries {packs} bytes of packs and agreement.")
+    print(f"i686 release: {release} bytes with a {release_payload}-byte payload; {release_beyond} bytes beyond the "
+          f"payload and the packs (target at most 1048576)")
+    print()
+    for fields in unpack_lines:
+        if fields[0] == "unpack":
+            print(f"unpack, {fields[1]:6}: median {float(fields[2]):8.1f} ms, {float(fields[3]):7.1f} MB/s")
+        elif fields[0] == "unpack-ratio":
+            print(f"unpack rate ours/direct: {float(fields[1]):.2f} (target 0.80)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
