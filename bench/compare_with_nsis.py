@@ -158,9 +158,11 @@ def main():
     parser.add_argument("--runs", type=int, default=15, help="measured runs of each installer (default 15)")
     parser.add_argument("--warm-ups", type=int, default=2, help="unmeasured runs of each first (default 2)")
     parser.add_argument("--unpack-runs", type=int, default=15, help="runs of each unpack (default 15)")
+    parser.add_argument("--no-build", action="store_true", help="measure the trees as they are built now")
     options = parser.parse_args()
 
-    build()
+    if not options.no_build:
+        build()
     payload_zip = os.path.join(X64, "resources", "payload.zip")
     settings = BuildSettings.from_cache(X64)
     work = tempfile.mkdtemp(prefix="tvl-bench-")

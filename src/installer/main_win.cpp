@@ -14,17 +14,13 @@
 #include "reporting/statistics_report.h"
 #include "ui/runtime/gdiplus_state.h"
 #include "ui/runtime/resource_pack.h"
+#include "ui/runtime/skin_pack.h"
 #include "ui/runtime/ui_default_font.h"
 
 #include <windows.h>
 
 namespace tvl {
 namespace {
-
-ResourcePack& SkinPack() {
-  static ResourcePack pack;
-  return pack;
-}
 
 ResourcePack& InstallerImagePack() {
   static ResourcePack pack;
@@ -40,8 +36,9 @@ void BuildPage(HWND window) {
   LoadEmbeddedPack(InstallerImagePack(), EmbeddedData::InstallerImagePack);
   run.install.installDir = DefaultInstallDir();
   if (run.startup.silent) {
-    // No page is shown, so the name is not looked up while one is: the worker starts once the job has put the
-    // product in place (the report waits for it), and its systeminfo child does not compete with the unpacking.
+    // No page is shown, so the OS name is not looked up while one is: the worker starts once the job has put
+    // the product in place (the report waits for it), and its systeminfo child does not compete with the
+    // unpacking.
     RunInstallJob();
     StartOsNameWorker();
     return;
