@@ -1,5 +1,7 @@
 #include "ui/runtime/window_tables.h"
 
+#include "ui/runtime/element_table.h"
+
 #include <utility>
 
 namespace tvl {
@@ -23,6 +25,14 @@ BoundCallable FindWindowHandler(int code, WindowHandle window) {
     if (entry.code == code && entry.window == window) return entry.handler;
   }
   return {};
+}
+
+std::int32_t RaiseWindowNotification(int elementId, int code, int controlKind, std::int32_t argument) {
+  WindowHandle window = ElementWindow(elementId);
+  if (window == nullptr) return 0;
+  BoundCallable handler = FindWindowHandler(code, window);
+  // The handler may change the tables; it holds its own copy of the callable.
+  return handler.invoke({elementId, code, controlKind, argument});
 }
 
 void AddMinimisedEntry(WindowHandle window, int minimised) { MinimisedWindowTable().push_back({window, minimised}); }

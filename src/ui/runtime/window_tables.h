@@ -5,6 +5,7 @@
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/gdiplus_types.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace tvl {
@@ -19,6 +20,17 @@ inline constexpr int kRightUp = 6;
 inline constexpr int kRightDoubleClick = 7;
 inline constexpr int kMouseMove = 8;
 }  // namespace window_notification
+
+// The control kind that a notification names as its third argument (a Link reports as its Label; a Panel
+// raises none).
+namespace control_kind {
+inline constexpr int kProgressStrip = 0;
+inline constexpr int kLabel = 1;
+inline constexpr int kButton = 2;
+inline constexpr int kPicture = 3;
+inline constexpr int kCheckBox = 5;
+inline constexpr int kImageButton = 11;
+}  // namespace control_kind
 
 struct WindowNotificationEntry {
   BoundCallable handler;
@@ -38,6 +50,9 @@ std::vector<MinimisedEntry>& MinimisedWindowTable();
 void AddNotificationHandler(int code, WindowHandle window, BoundCallable handler);
 // The handler of the first entry for (code, window), or an empty callable.
 BoundCallable FindWindowHandler(int code, WindowHandle window);
+// Calls the handler registered for code and the element's window with (element id, code, control kind,
+// argument) and returns its result; 0 when the element or the handler is missing.
+std::int32_t RaiseWindowNotification(int elementId, int code, int controlKind, std::int32_t argument);
 
 void AddMinimisedEntry(WindowHandle window, int minimised);
 // Sets the flag of every entry for the window.

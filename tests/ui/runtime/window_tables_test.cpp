@@ -1,5 +1,7 @@
 #include "ui/runtime/window_tables.h"
 
+#include "ui/runtime/element_table.h"
+
 #include <gtest/gtest.h>
 
 namespace tvl {
@@ -20,6 +22,26 @@ TEST(WindowTables, TheFirstHandlerRegisteredForCodeAndWindowIsFound) {
   EXPECT_FALSE(FindWindowHandler(4, Window(0x10)));
   EXPECT_FALSE(FindWindowHandler(3, Window(0x30)));
   WindowNotificationTable().clear();
+}
+
+TEST(WindowTables, ANotificationReachesTheHandlerOfTheElementsWindowWithItsArguments) {
+  Element element;
+  element.id = 4321;
+  element.window = Window(0x10);
+  ElementTable().push_back(element);
+  CallArguments seen{};
+  AddNotificationHandler(3, Window(0x20), MakeBoundCallable(4, [](const CallArguments&) { return -1; }));
+  AddNotificationHandler(3, Window(0x10), MakeBoundCallable(4, [&seen](const CallArguments& arguments) {
+    seen = arguments;
+    return 77;
+  }));
+
+  EXPECT_EQ(RaiseWindowNotification(4321, 3, control_kind::kLabel, 0x00050006), 77);
+  EXPECT_EQ(seen, (CallArguments{4321, 3, control_kind::kLabel, 0x00050006}));
+  EXPECT_EQ(RaiseWindowNotification(4321, 2, control_kind::kLabel, 1), 0) << "no handler for the code";
+  EXPECT_EQ(RaiseWindowNotification(5555, 3, control_kind::kLabel, 1), 0) << "no such element";
+  WindowNotificationTable().clear();
+  ElementTable().clear();
 }
 
 TEST(WindowTables, MinimisingMarksEveryEntryOfTheWindowAndReadsTheFirst) {
