@@ -1,0 +1,113 @@
+#pragma once
+// ImageButton: a one-element button that shows one of four state images (normal, mouse over, pressed,
+// disabled), tells its owner of the mouse through two callbacks and raises the window notifications of its
+// window. It owns its images; the element only refers to the one it shows.
+
+#include "base/bytes.h"
+#include "base/unique_handle.h"
+#include "ui/runtime/bound_callable.h"
+#include "ui/runtime/element.h"
+#include "ui/runtime/image_bytes.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace tvl {
+
+// Images are encoded image bytes; an image that does not decode leaves its state empty.
+struct ImageButtonCreateArgs {
+  int parent = 0;
+  float left = 0;
+  float top = 0;
+  // Absent: the size of the normal image.
+  std::optional<float> width = std::nullopt;
+  std::optional<float> height = std::nullopt;
+  ByteView normalImage = {};
+  std::optional<ByteView> hoverImage = std::nullopt;
+  std::optional<ByteView> pressedImage = std::nullopt;
+  std::optional<ByteView> disabledImage = std::nullopt;
+  FloatMargins margins = {};
+  std::optional<bool> visible = std::nullopt;
+};
+
+struct ImageButtonSetImagesArgs {
+  ByteView normalImage = {};
+  std::optional<ByteView> hoverImage = std::nullopt;
+  std::optional<ByteView> pressedImage = std::nullopt;
+  std::optional<ByteView> disabledImage = std::nullopt;
+  FloatMargins margins = {};
+  bool repaintNow = false;
+};
+
+class ImageButton {
+ public:
+  ImageButton() = default;
+  // Destroys the button while GDI+ is running; at process exit, after GDI+ has shut down, it only forgets.
+  ~ImageButton();
+  // The element's handlers are bound to this object, so it stays where it was made.
+  ImageButton(const ImageButton&) = delete;
+  ImageButton& operator=(const ImageButton&) = delete;
+
+  // The element handler: 2 destroys the button; the mouse events switch the image and call out.
+  std::int32_t onEvent(int elementId, int event, std::int32_t first, std::int32_t second);
+  // Returns the element id, the existing one when already created, 0 when the parent does not exist.
+  int create(const ImageButtonCreateArgs& args);
+  // Replaces all four images and the margins and shows the new normal image. Does nothing before create.
+  void setImages(const ImageButtonSetImagesArgs& args);
+  bool visible(std::optional<bool> value = std::nullopt);
+  // Shows the normal image afterwards, whatever the mouse state.
+  void move(std::optional<int> left = std::nullopt, std::optional<int> top = std::nullopt,
+            std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt);
+  // Hides the element and releases the images; the element stays in the table until its window is released.
+  void destroy();
+  int disabled(std::optional<int> value = std::nullopt);
+  int elementId() const { return elementId_; }
+  int left(std::optional<int> value = std::nullopt);
+  int top(std::optional<int> value = std::nullopt);
+  int width(std::optional<int> value = std::nullopt);
+  int height(std::optional<int> value = std::nullopt);
+  // Both callbacks get (element id, code, third value); they are kept only while the element exists.
+  void setStateCallback(BoundCallable callable);
+  void setClickCallback(BoundCallable callable);
+  void setTag(int tag) { tag_ = tag; }
+  int tag() const { return tag_; }
+  void setTagText(std::string text) { tagText_ = std::move(text); }
+  const std::string& tagText() const { return tagText_; }
+  BoundCallable eventCallable();
+
+ private:
+  enum State : std::size_t { kNormal = 0, kHover = 1, kPressed = 2, kDisabled = 3 };
+
+  // An image made by ImageFromBytes: releasing it also frees the memory block it was decoded from.
+  struct DecodedImageTraits {
+    using Handle = Gdiplus::GpImage*;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle image) { ReleaseImage(image); }
+  };
+  using DecodedImage = UniqueHandle<DecodedImageTraits>;
+
+  Gdiplus::GpImage* image(State state) const { return images_[state].get(); }
+  // The state's image, or the normal one when the state has none.
+  Gdiplus::GpImage* imageOrNormal(State state) const;
+  void decodeOptionalImages(const std::optional<ByteView>& hover, const std::optional<ByteView>& pressed,
+                            const std::optional<ByteView>& disabled);
+  void show(Gdiplus::GpImage* image);
+  void callState(int element, int code);
+  void callClick(int element, int code, int third);
+  void notify(int element, int code);
+  int setGeometry(std::optional<int> value, float (*get)(int), void (*set)(int, float));
+
+  int elementId_ = 0;
+  std::array<DecodedImage, 4> images_;
+  BoundCallable stateCallback_;
+  int tag_ = 0;
+  std::string tagText_;
+  BoundCallable clickCallback_;
+  FloatMargins margins_;
+  int disabled_ = 0;
+};
+
+}  // namespace tvl
