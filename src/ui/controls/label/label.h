@@ -1,0 +1,153 @@
+#pragma once
+// Label: one text in a rectangle of a scene. It owns the font, text brush and string format its element paints
+// with, and turns the mouse events of the element into a hover/pressed state, state callback calls and window
+// notifications (control kind 1).
+
+#include "ui/runtime/bound_callable.h"
+#include "ui/runtime/element_core.h"
+#include "ui/runtime/element.h"
+#include "ui/runtime/gdiplus_owners.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tvl {
+
+// Values of the alignment argument of Label::create: horizontal and vertical placement of the text.
+namespace label_alignment {
+inline constexpr int kLeft = 0;         // near, centred vertically (also what an absent alignment gives)
+inline constexpr int kCentre = 1;       // centre, centred vertically
+inline constexpr int kRight = 2;        // far, centred vertically
+inline constexpr int kCentred = 3;      // centre both ways
+inline constexpr int kTopLeft = 4;      // near both ways
+inline constexpr int kBottomRight = 5;  // far both ways
+}  // namespace label_alignment
+
+// The second argument of a state callback call: the state the label enters, or kClicked after a release.
+namespace label_state {
+inline constexpr int kNormal = 0;
+inline constexpr int kHover = 1;
+inline constexpr int kPressed = 2;
+inline constexpr int kClicked = 4;
+}  // namespace label_state
+
+// The arguments of Label::create in their order; absent ones take the defaults noted.
+struct LabelCreateArgs {
+  int parent = 0;  // the scene's window element or a container element
+  float left = 0;
+  float top = 0;
+  std::optional<float> width = std::nullopt;   // the measured width of the text; 0 for an empty text
+  std::optional<float> height = std::nullopt;  // 30, whatever the font
+  std::string text;
+  std::optional<std::string> fontName = std::nullopt;  // the UI default font name, also when no font can be made
+  std::optional<Argb> textColour = std::nullopt;       // opaque black
+  std::optional<int> fontSize = std::nullopt;          // 12
+  std::optional<int> fontStyle = std::nullopt;
+  std::optional<int> trimming = std::nullopt;  // the string format keeps its own when absent
+  std::optional<int> formatFlags = std::nullopt;
+  std::optional<int> alignment = std::nullopt;  // label_alignment
+  std::optional<int> effectKind = std::nullopt;  // 1: glow text
+  std::optional<Argb> effectColour = std::nullopt;  // 0xC8000000
+  std::optional<int> renderingHint = std::nullopt;  // 3, anti-alias with grid fit
+  std::optional<int> mouseTransparent = std::nullopt;
+  std::optional<Argb> textBackground = std::nullopt;
+  std::optional<int> visible = std::nullopt;  // 1
+};
+
+// The arguments of Label::restyle; each one given replaces the stored value.
+struct LabelRestyleArgs {
+  std::optional<std::string> text = std::nullopt;  // absent: the element keeps its text
+  std::optional<std::string> fontName = std::nullopt;
+  std::optional<Argb> textColour = std::nullopt;
+  std::optional<int> fontSize = std::nullopt;
+  std::optional<int> fontStyle = std::nullopt;
+  std::optional<int> effectKind = std::nullopt;
+  std::optional<Argb> effectColour = std::nullopt;
+  std::optional<int> renderingHint = std::nullopt;
+  std::optional<Argb> textBackground = std::nullopt;
+};
+
+class Label {
+ public:
+  enum class Repaint { Later, Now };
+
+  Label() = default;
+  // Destroys the element's label side, so no paint or event reaches a label that is gone.
+  ~Label();
+  // The element's handlers are bound to this object, so a label is neither copied nor moved.
+  Label(const Label&) = delete;
+  Label& operator=(const Label&) = delete;
+
+  // The element handler: state, state callback and window notification for events 2 and 31 to 39.
+  std::int32_t onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second);
+  // Returns the element id; 0 when the parent does not exist. A created label returns its id unchanged.
+  int create(const LabelCreateArgs& args);
+  // Hides the element, detaches it from this label and releases font, brush and format; create may follow.
+  void destroy();
+  int elementId() const { return fields_.elementId; }
+
+  // Whole pixels, truncated toward zero. A value is set only when it differs from the truncated current one.
+  int left(std::optional<int> value = std::nullopt);
+  int top(std::optional<int> value = std::nullopt);
+  int width(std::optional<int> value = std::nullopt);
+  int height(std::optional<int> value = std::nullopt);
+  void move(std::optional<int> left = std::nullopt, std::optional<int> top = std::nullopt,
+            std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt);
+
+  // Called as (element id, state, a, b); see label_state. Kept only while the element exists.
+  void setStateCallback(BoundCallable callback);
+  // Horizontal and vertical: 0 near, 1 centre, 2 far. The value not given keeps what the format has.
+  void setAlignment(std::optional<int> horizontal = std::nullopt, std::optional<int> vertical = std::nullopt);
+  // Makes a new font and brush from the stored values and hands everything to the element.
+  void restyle(const LabelRestyleArgs& args);
+  Argb textColour() const { return fields_.textColour; }
+  // Keeps the rendering hint and text background; Repaint::Now repaints even when nothing changed.
+  void setText(std::string_view text, Repaint repaint);
+  // Empty when there is no element.
+  std::string text() const;
+  // Get: the element and all its ancestors are visible.
+  bool visible(std::optional<bool> value = std::nullopt);
+
+  void setTag(int tag) { fields_.tag = tag; }
+  int tag() const { return fields_.tag; }
+  void setTagText(std::string_view text) { fields_.tagText = std::string(text); }
+  const std::string& tagText() const { return fields_.tagText; }
+
+  BoundCallable eventCallable();
+
+ private:
+  // The fields in the order the label keeps them; destroy puts back a fresh set.
+  struct Fields {
+    int elementId = 0;
+    GdipFont font;
+    GdipBrush textBrush;
+    GdipStringFormat stringFormat;
+    int state = label_state::kNormal;
+    BoundCallable stateCallback;
+    int mouseTransparent = 0;
+    std::string fontName;
+    Argb textColour = 0;
+    int fontSize = 0;
+    int fontStyle = 0;
+    int trimming = 0;
+    int formatFlags = 0;
+    int alignment = 0;
+    int effectKind = 0;
+    Argb effectColour = 0;
+    int tag = 0;
+    std::string tagText;
+    Argb textBackground = 0;
+    int renderingHint = 0;
+  };
+
+  void callStateCallback(std::int32_t elementId, int state, std::int32_t a, std::int32_t b) const;
+  void makeFontAndBrush();
+  // Everything the label hands to its element along with the text.
+  TextOptions textOptions() const;
+
+  Fields fields_;
+};
+
+}  // namespace tvl
