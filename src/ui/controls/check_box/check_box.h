@@ -1,0 +1,206 @@
+#pragma once
+// CheckBox: a box image with a caption to its right, toggled by the left mouse button. For each of eight states
+// it composes one bitmap of box and caption in advance, so a mouse event only hands a ready bitmap to the
+// element. It calls a state, a mouse and a checked callback and raises window notifications (control kind 5).
+
+#include "base/bytes.h"
+#include "ui/runtime/bound_callable.h"
+#include "ui/runtime/element.h"
+#include "ui/runtime/gdiplus_owners.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tvl {
+
+// Indices of the composed images: the unchecked states, then the same four checked.
+namespace check_box_image {
+inline constexpr int kUncheckedNormal = 1;
+inline constexpr int kUncheckedHover = 2;
+inline constexpr int kUncheckedPressed = 3;
+inline constexpr int kUncheckedDisabled = 4;
+inline constexpr int kCheckedNormal = 5;
+inline constexpr int kCheckedHover = 6;
+inline constexpr int kCheckedPressed = 7;
+inline constexpr int kCheckedDisabled = 8;
+inline constexpr int kCount = 8;
+}  // namespace check_box_image
+
+// The state field: 0 normal, 1 mouse over, 2 pressed.
+namespace check_box_state {
+inline constexpr int kNormal = 0;
+inline constexpr int kHover = 1;
+inline constexpr int kPressed = 2;
+}  // namespace check_box_state
+
+// Where the caption moves away from its usual place.
+struct CaptionOffset {
+  float x = 0;
+  float y = 0;
+};
+
+// The arguments of CheckBox::create in their order. Images are encoded image bytes. Without an unchecked normal
+// image the unchecked box images come from the skin pack; without a checked normal image the checked ones do
+// too, unless an unchecked normal image was given, which then also serves as the checked normal image.
+struct CheckBoxCreateArgs {
+  int parent = 0;  // the scene's window element or a container element
+  float left = 0;
+  float top = 0;
+  float width = 0;
+  float height = 0;
+  std::string caption = {};
+  std::optional<Bytes> uncheckedNormal = std::nullopt;
+  std::optional<Bytes> uncheckedHover = std::nullopt;
+  std::optional<Bytes> uncheckedPressed = std::nullopt;
+  std::optional<Bytes> uncheckedDisabled = std::nullopt;
+  std::optional<Bytes> checkedNormal = std::nullopt;
+  std::optional<Bytes> checkedHover = std::nullopt;
+  std::optional<Bytes> checkedPressed = std::nullopt;
+  std::optional<Bytes> checkedDisabled = std::nullopt;
+  std::string fontName = {};                          // the UI default font name when no font can be made
+  std::optional<Argb> textColour = std::nullopt;      // opaque black
+  std::optional<int> fontSize = std::nullopt;         // 12
+  int fontStyle = 0;
+  int trimming = 0;     // 0: none; any other value keeps the GDI+ default trimming
+  int formatFlags = 0;
+  int alignment = 0;    // as a Label's: 0..2 near, centre, far and centred vertically; 3 centred; 4 top left;
+                        // 5 bottom right
+  int effectKind = 0;   // 1: glow caption
+  Argb effectColour = 0;
+  int checked = 0;
+  std::optional<int> visible = std::nullopt;  // 1
+  CaptionOffset captionOffset = {};
+};
+
+// The eight box images of CheckBox::setImages, with the same defaults as create.
+struct CheckBoxImages {
+  std::optional<Bytes> uncheckedNormal = std::nullopt;
+  std::optional<Bytes> uncheckedHover = std::nullopt;
+  std::optional<Bytes> uncheckedPressed = std::nullopt;
+  std::optional<Bytes> uncheckedDisabled = std::nullopt;
+  std::optional<Bytes> checkedNormal = std::nullopt;
+  std::optional<Bytes> checkedHover = std::nullopt;
+  std::optional<Bytes> checkedPressed = std::nullopt;
+  std::optional<Bytes> checkedDisabled = std::nullopt;
+};
+
+// The arguments of CheckBox::restyle; each one given replaces the stored value.
+struct CheckBoxRestyleArgs {
+  std::optional<std::string> caption = std::nullopt;
+  std::optional<std::string> fontName = std::nullopt;
+  std::optional<Argb> textColour = std::nullopt;
+  std::optional<int> fontSize = std::nullopt;
+  std::optional<int> fontStyle = std::nullopt;
+  std::optional<int> effectKind = std::nullopt;
+  std::optional<Argb> effectColour = std::nullopt;
+};
+
+class CheckBox {
+ public:
+  CheckBox() = default;
+  ~CheckBox();
+  // The element's handlers are bound to this object, so a check box is neither copied nor moved.
+  CheckBox(const CheckBox&) = delete;
+  CheckBox& operator=(const CheckBox&) = delete;
+
+  // The element handler for events 2 and 31 to 39.
+  std::int32_t onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second);
+  // Returns the element id; 0 when the parent does not exist. A created check box returns its id unchanged.
+  int create(const CheckBoxCreateArgs& args);
+  // Builds composed image index (check_box_image) from a box image and the caption. A box image that cannot be
+  // decoded leaves the composed image without box; the caption is still drawn.
+  void compose(ByteView boxImage, int index);
+  // Called as (checked value).
+  void setCheckedCallback(BoundCallable callback);
+  // Hides the element, detaches it from this check box, releases the composed images and clears every field.
+  void destroy();
+  int elementId() const { return fields_.elementId; }
+
+  // Whole pixels, truncated toward zero. A value is set only when it differs from the truncated current one;
+  // only the element changes, its composed image is stretched.
+  int left(std::optional<int> value = std::nullopt);
+  int top(std::optional<int> value = std::nullopt);
+  int width(std::optional<int> value = std::nullopt);
+  int height(std::optional<int> value = std::nullopt);
+  // 1: the mouse is ignored. The look does not change.
+  int disabled(std::optional<int> value = std::nullopt);
+  void move(std::optional<int> left = std::nullopt, std::optional<int> top = std::nullopt,
+            std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt);
+
+  // Composes all eight images anew (a state without box image has none) and shows the normal one.
+  void setImages(const CheckBoxImages& images);
+  // Recomposes every stored box image with the new caption or look and shows the normal one.
+  void restyle(const CheckBoxRestyleArgs& args);
+  // check_box_state; 0 when there is no element.
+  int state() const;
+  // Called as (element id, state) on enter and leave and (element id, 2, 5, packed point) on a press, 5 being the
+  // control kind. Kept only while the element exists.
+  void setStateCallback(BoundCallable callback);
+  // Called as (element id, 8, packed local point, pressed element id) on every mouse move. Kept only while the
+  // element exists.
+  void setMouseCallback(BoundCallable callback);
+  // With a value: stores and shows it when it differs and the element exists; then, changed or not, calls the
+  // checked callback with the stored value. Returns the stored value.
+  int checked(std::optional<int> value = std::nullopt);
+  // Shows the normal image of the checked value.
+  void refresh();
+
+  void setTag(int tag) { fields_.tag = tag; }
+  int tag() const { return fields_.tag; }
+  void setTagText(std::string_view text) { fields_.tagText = std::string(text); }
+  const std::string& tagText() const { return fields_.tagText; }
+
+  BoundCallable eventCallable();
+  // Get: the element and all its ancestors are visible. 0 when there is no element.
+  int visible(std::optional<int> value = std::nullopt);
+
+ private:
+  using BoxImages = std::array<std::optional<Bytes>, check_box_image::kCount>;
+
+  // The fields in the order the check box keeps them; destroy puts back a fresh set.
+  struct Fields {
+    int elementId = 0;
+    std::array<GdipImage, check_box_image::kCount> composed;
+    int state = check_box_state::kNormal;
+    BoundCallable stateCallback;
+    BoundCallable mouseCallback;
+    GdipBitmap glowCache;
+    std::string caption;
+    std::string fontName;
+    Argb textColour = 0;
+    int fontSize = 0;
+    int fontStyle = 0;
+    int trimming = 0;
+    int formatFlags = 0;
+    int alignment = 0;
+    int width = 0;
+    int height = 0;
+    int effectKind = 0;
+    Argb effectColour = 0;
+    int checked = 0;
+    // Absent: the state has no box image. Present but empty: a skin image that was missing.
+    BoxImages boxImages;
+    CaptionOffset captionOffset;
+    int tag = 0;
+    std::string tagText;
+    BoundCallable checkedCallback;
+    int disabled = 0;
+  };
+
+  void composeAll();
+  void drawCaption(Gdiplus::GpGraphics* graphics, float boxWidth);
+  void replaceComposed(int index, Gdiplus::GpImage* image);
+  // Hands composed image index to the element, even when it is empty; showIfAny skips an empty one.
+  void show(int index);
+  void showIfAny(int index);
+  int normalImage() const;
+  void toggle();
+  void callStateCallback(std::int32_t elementId, int state, std::int32_t a = 0, std::int32_t b = 0) const;
+
+  Fields fields_;
+};
+
+}  // namespace tvl

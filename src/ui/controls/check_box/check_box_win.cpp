@@ -1,0 +1,399 @@
+#include "ui/controls/check_box/check_box.h"
+
+#include "base/codepage.h"
+#include "ui/runtime/drawing.h"
+#include "ui/runtime/element_core.h"
+#include "ui/runtime/element_table.h"
+#include "ui/runtime/glow_text.h"
+#include "ui/runtime/image_bytes.h"
+#include "ui/runtime/skin_pack.h"
+#include "ui/runtime/ui_default_font.h"
+#include "ui/runtime/window_tables.h"
+
+#include <cmath>
+#include <utility>
+
+namespace tvl {
+namespace {
+
+namespace ev = element_event;
+namespace img = check_box_image;
+
+constexpr int kHandledEvents[] = {ev::kClosing,         ev::kMouseEnter, ev::kMouseLeave, ev::kLeftDown,
+                                  ev::kLeftUp,          ev::kLeftDoubleClick, ev::kRightDown, ev::kRightUp,
+                                  ev::kRightDoubleClick, ev::kMouseMove};
+
+constexpr int kDefaultFontSize = 12;
+constexpr Argb kOpaqueBlack = 0xFF000000;
+// The gap between the box and the plain caption, and between the box and the glow caption.
+constexpr float kCaptionGap = 3;
+constexpr float kGlowGap = 5;
+// The caption keeps this far from the control's right edge.
+constexpr float kRightMargin = 2;
+
+// The box images of the skin pack, unchecked then checked: normal, hover, pressed.
+const std::string& SkinImageName(int index) {
+  static const std::string kNames[] = {
+      Cp936FromUtf16(u"选择框_未选_正常_VadidadUZ_资源"), Cp936FromUtf16(u"选择框_未选_悬停_VadidadUZ_资源"),
+      Cp936FromUtf16(u"选择框_未选_按下_VadidadUZ_资源"), Cp936FromUtf16(u"选择框_已选_正常_VadidadUZ_资源"),
+      Cp936FromUtf16(u"选择框_已选_悬停_VadidadUZ_资源"), Cp936FromUtf16(u"选择框_已选_按下_VadidadUZ_资源"),
+  };
+  return kNames[index];
+}
+
+std::size_t Slot(int index) { return static_cast<std::size_t>(index - 1); }
+
+// The defaults that create and setImages share; images that stay absent give a state no box image.
+std::array<std::optional<Bytes>, img::kCount> ResolveBoxImages(std::array<std::optional<Bytes>, img::kCount> images) {
+  const bool uncheckedFromSkin = !images[Slot(img::kUncheckedNormal)];
+  if (uncheckedFromSkin) {
+    for (int k = 0; k < 3; ++k) images[Slot(img::kUncheckedNormal + k)] = SkinPack().GetResource(SkinImageName(k));
+  }
+  if (!images[Slot(img::kCheckedNormal)]) {
+    if (uncheckedFromSkin) {
+      for (int k = 0; k < 3; ++k) images[Slot(img::kCheckedNormal + k)] = SkinPack().GetResource(SkinImageName(3 + k));
+    } else {
+      images[Slot(img::kCheckedNormal)] = images[Slot(img::kUncheckedNormal)];
+    }
+  }
+  return images;
+}
+
+std::string UsableFontName(const std::string& name) {
+  return CreateFont(Utf16FromCp936(name), static_cast<float>(kDefaultFontSize), 0) ? name : UiDefaultFontName();
+}
+
+struct Alignment {
+  Gdiplus::StringAlignment horizontal;
+  Gdiplus::StringAlignment vertical;
+};
+
+// The Label's alignment values; anything else places the caption like 0.
+Alignment AlignmentOf(int alignment) {
+  using Gdiplus::StringAlignmentCenter;
+  using Gdiplus::StringAlignmentFar;
+  using Gdiplus::StringAlignmentNear;
+  switch (alignment) {
+    case 1: return {StringAlignmentCenter, StringAlignmentCenter};
+    case 2: return {StringAlignmentFar, StringAlignmentCenter};
+    case 3: return {StringAlignmentCenter, StringAlignmentCenter};
+    case 4: return {StringAlignmentNear, StringAlignmentNear};
+    case 5: return {StringAlignmentFar, StringAlignmentFar};
+    default: return {StringAlignmentNear, StringAlignmentCenter};
+  }
+}
+
+GdipStringFormat MakeStringFormat(int formatFlags, int trimming, int alignment) {
+  Gdiplus::GpStringFormat* format = nullptr;
+  if (gdip::GdipCreateStringFormat(formatFlags, LANG_NEUTRAL, &format) != Gdiplus::Ok) return {};
+  GdipStringFormat owner(format);
+  // Only "none" is ever applied; every other value keeps the GDI+ default trimming.
+  if (trimming == 0) gdip::GdipSetStringFormatTrimming(format, Gdiplus::StringTrimmingNone);
+  const Alignment placement = AlignmentOf(alignment);
+  gdip::GdipSetStringFormatAlign(format, placement.horizontal);
+  gdip::GdipSetStringFormatLineAlign(format, placement.vertical);
+  return owner;
+}
+
+int Truncated(float value) { return static_cast<int>(std::trunc(value)); }
+
+int GeometryAccess(int id, std::optional<int> value, float (*get)(int), void (*set)(int, float)) {
+  const int current = Truncated(get(id));
+  if (!value) return current;
+  if (*value != current) set(id, static_cast<float>(*value));
+  return *value;
+}
+
+}  // namespace
+
+CheckBox::~CheckBox() { destroy(); }
+
+std::int32_t CheckBox::onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first,
+                               std::int32_t second) {
+  if (elementId == 0 || elementId != fields_.elementId) return 0;
+  if (event == ev::kClosing) {
+    destroy();
+    return 0;
+  }
+  if (fields_.disabled == 1) return 0;
+  auto raise = [elementId](int code, std::int32_t argument) {
+    RaiseWindowNotification(elementId, code, control_kind::kCheckBox, argument);
+  };
+  const int normal = normalImage();
+  switch (event) {
+    case ev::kMouseEnter:
+      fields_.state = check_box_state::kHover;
+      showIfAny(normal + 1);
+      callStateCallback(elementId, check_box_state::kHover);
+      break;
+    case ev::kMouseLeave:
+      fields_.state = check_box_state::kNormal;
+      show(normal);
+      callStateCallback(elementId, check_box_state::kNormal);
+      break;
+    case ev::kLeftDown:
+      fields_.state = check_box_state::kPressed;
+      show(fields_.composed[Slot(normal + 2)] ? normal + 2 : normal);
+      toggle();
+      callStateCallback(elementId, check_box_state::kPressed, control_kind::kCheckBox, first);
+      raise(window_notification::kLeftDown, first);
+      break;
+    case ev::kLeftUp: {
+      // The press has already toggled, so the images of the new value apply.
+      const int released = normalImage();
+      show(fields_.composed[Slot(released + 1)] ? released + 1 : released);
+      raise(window_notification::kLeftUp, second);
+      break;
+    }
+    case ev::kLeftDoubleClick:
+      fields_.state = check_box_state::kPressed;
+      show(fields_.composed[Slot(normal + 2)] ? normal + 2 : normal);
+      toggle();
+      raise(window_notification::kLeftDoubleClick, second);
+      break;
+    case ev::kRightDown:
+      raise(window_notification::kRightDown, second);
+      break;
+    case ev::kRightUp:
+      raise(window_notification::kRightUp, second);
+      break;
+    case ev::kRightDoubleClick:
+      raise(window_notification::kRightDoubleClick, second);
+      break;
+    case ev::kMouseMove: {
+      const BoundCallable callback = fields_.mouseCallback;
+      if (callback) callback.invoke({elementId, window_notification::kMouseMove, first, second});
+      raise(window_notification::kMouseMove, first);
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+int CheckBox::create(const CheckBoxCreateArgs& args) {
+  if (fields_.elementId != 0) return fields_.elementId;
+  const int id = CreateElement(args.parent, args.left, args.top, args.width, args.height);
+  if (id == 0) return 0;
+  fields_.elementId = id;
+  fields_.width = Truncated(args.width);
+  fields_.height = Truncated(args.height);
+  const BoundCallable handler = eventCallable();
+  for (int code : kHandledEvents) SetHandler(id, code, handler);
+
+  fields_.fontName = UsableFontName(args.fontName);
+  fields_.caption = args.caption;
+  fields_.textColour = args.textColour.value_or(kOpaqueBlack);
+  fields_.fontSize = args.fontSize.value_or(kDefaultFontSize);
+  fields_.fontStyle = args.fontStyle;
+  fields_.trimming = args.trimming;
+  fields_.formatFlags = args.formatFlags;
+  fields_.alignment = args.alignment;
+  fields_.effectKind = args.effectKind;
+  fields_.effectColour = args.effectColour;
+  fields_.checked = args.checked != 0 ? 1 : 0;
+  fields_.captionOffset = args.captionOffset;
+
+  fields_.boxImages = ResolveBoxImages({args.uncheckedNormal, args.uncheckedHover, args.uncheckedPressed,
+                                        args.uncheckedDisabled, args.checkedNormal, args.checkedHover,
+                                        args.checkedPressed, args.checkedDisabled});
+  composeAll();
+  refresh();
+  if (args.visible.value_or(1) != 0) SetVisible(id, 1);
+  return id;
+}
+
+void CheckBox::compose(ByteView boxImage, int index) {
+  if (index < 1 || index > img::kCount) return;
+  GdipBitmap bitmap = CreateBitmap(fields_.width, fields_.height);
+  if (bitmap) {
+    GdipGraphics graphics = GraphicsOf(bitmap.get());
+    float boxWidth = 0;
+    if (Gdiplus::GpImage* box = ImageFromBytes(boxImage); box != nullptr) {
+      boxWidth = static_cast<float>(ImageWidth(box));
+      const float boxHeight = static_cast<float>(ImageHeight(box));
+      DrawImageAt(graphics.get(), box, 0, static_cast<float>(fields_.height) / 2 - boxHeight / 2);
+      ReleaseImage(box);
+    }
+    drawCaption(graphics.get(), boxWidth);
+  }
+  replaceComposed(index, bitmap.release());
+}
+
+void CheckBox::setCheckedCallback(BoundCallable callback) { fields_.checkedCallback = std::move(callback); }
+
+void CheckBox::destroy() {
+  if (const int id = fields_.elementId; id != 0) {
+    SetVisible(id, 0);
+    // The record outlives this check box: it must not paint a composed image released below nor call back into
+    // a check box that was re-created elsewhere or no longer exists.
+    SetImage(id, nullptr);
+    for (int code : kHandledEvents) SetHandler(id, code, {});
+  }
+  fields_ = {};
+}
+
+int CheckBox::left(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetLeft, SetLeft); }
+int CheckBox::top(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetTop, SetTop); }
+int CheckBox::width(std::optional<int> value) {
+  return GeometryAccess(fields_.elementId, value, GetWidth, SetWidth);
+}
+int CheckBox::height(std::optional<int> value) {
+  return GeometryAccess(fields_.elementId, value, GetHeight, SetHeight);
+}
+
+int CheckBox::disabled(std::optional<int> value) {
+  if (value) fields_.disabled = *value;
+  return fields_.disabled;
+}
+
+void CheckBox::move(std::optional<int> left, std::optional<int> top, std::optional<int> width,
+                    std::optional<int> height) {
+  if (fields_.elementId == 0) return;
+  if (left) this->left(left);
+  if (top) this->top(top);
+  if (width) this->width(width);
+  if (height) this->height(height);
+}
+
+void CheckBox::setImages(const CheckBoxImages& images) {
+  fields_.boxImages = ResolveBoxImages({images.uncheckedNormal, images.uncheckedHover, images.uncheckedPressed,
+                                        images.uncheckedDisabled, images.checkedNormal, images.checkedHover,
+                                        images.checkedPressed, images.checkedDisabled});
+  composeAll();
+  refresh();
+}
+
+void CheckBox::restyle(const CheckBoxRestyleArgs& args) {
+  if (args.caption) fields_.caption = *args.caption;
+  if (args.fontName) fields_.fontName = UsableFontName(*args.fontName);
+  if (args.textColour) fields_.textColour = *args.textColour;
+  if (args.fontSize) fields_.fontSize = *args.fontSize;
+  if (args.fontStyle) fields_.fontStyle = *args.fontStyle;
+  if (args.effectKind) fields_.effectKind = *args.effectKind;
+  if (args.effectColour) fields_.effectColour = *args.effectColour;
+  fields_.glowCache.reset();
+  composeAll();
+  refresh();
+}
+
+int CheckBox::state() const { return fields_.elementId != 0 ? fields_.state : 0; }
+
+void CheckBox::setStateCallback(BoundCallable callback) {
+  if (fields_.elementId != 0) fields_.stateCallback = std::move(callback);
+}
+
+void CheckBox::setMouseCallback(BoundCallable callback) {
+  if (fields_.elementId != 0) fields_.mouseCallback = std::move(callback);
+}
+
+int CheckBox::checked(std::optional<int> value) {
+  if (!value) return fields_.checked;
+  const int wanted = *value != 0 ? 1 : 0;
+  if (wanted != fields_.checked && fields_.elementId != 0) {
+    fields_.checked = wanted;
+    refresh();
+  }
+  // A copy, because the callback may destroy this check box and with it the stored callable.
+  const BoundCallable callback = fields_.checkedCallback;
+  if (callback) callback.invoke({fields_.checked});
+  return fields_.checked;
+}
+
+void CheckBox::refresh() { show(normalImage()); }
+
+BoundCallable CheckBox::eventCallable() { return MakeBoundCallable(this, &CheckBox::onEvent); }
+
+int CheckBox::visible(std::optional<int> value) {
+  const int id = fields_.elementId;
+  if (id == 0 || FindElement(id) == 0) return 0;
+  if (!value) return IsShown(id) ? 1 : 0;
+  const int wanted = *value != 0 ? 1 : 0;
+  if (wanted != (IsShown(id) ? 1 : 0)) SetVisible(id, wanted);
+  return wanted;
+}
+
+void CheckBox::composeAll() {
+  for (int index = 1; index <= img::kCount; ++index) {
+    const std::optional<Bytes>& box = fields_.boxImages[Slot(index)];
+    if (box) {
+      compose(*box, index);
+    } else {
+      replaceComposed(index, nullptr);
+    }
+  }
+}
+
+void CheckBox::drawCaption(Gdiplus::GpGraphics* graphics, float boxWidth) {
+  if (graphics == nullptr || fields_.caption.empty()) return;
+  const std::u16string caption = Utf16FromCp936(fields_.caption);
+  const float width = static_cast<float>(fields_.width);
+  const float height = static_cast<float>(fields_.height);
+  const Argb colour = fields_.textColour != 0 ? fields_.textColour : kOpaqueBlack;
+  GdipStringFormat format = MakeStringFormat(fields_.formatFlags, fields_.trimming, fields_.alignment);
+  gdip::GdipSetTextRenderingHint(graphics, Gdiplus::TextRenderingHintAntiAliasGridFit);
+
+  if (fields_.effectKind == 1) {
+    // The glow is costly, so it is drawn once and the cache serves every state.
+    const float glowLeft = boxWidth + kGlowGap;
+    if (!fields_.glowCache) {
+      const float glowWidth = width - kRightMargin - glowLeft;
+      fields_.glowCache = CreateBitmap(Truncated(glowWidth), fields_.height);
+      GdipGraphics cache = GraphicsOf(fields_.glowCache.get());
+      GlowTextStyle style;
+      style.textColour = colour;
+      style.fontName = fields_.fontName;
+      style.fontSize = fields_.fontSize;
+      style.fontStyle = fields_.fontStyle;
+      style.format = format.get();
+      style.glowColour = fields_.effectColour;
+      style.renderingHint = Gdiplus::TextRenderingHintAntiAliasGridFit;
+      DrawGlowText(cache.get(), {0, 0, glowWidth, height}, caption, style);
+    }
+    DrawImageAt(graphics, fields_.glowCache.get(), glowLeft, 0);
+    return;
+  }
+
+  const float size = static_cast<float>(fields_.fontSize != 0 ? fields_.fontSize : kDefaultFontSize);
+  GdipFont font = CreateFont(Utf16FromCp936(fields_.fontName), size, fields_.fontStyle);
+  GdipBrush brush = CreateSolidBrush(colour);
+  const float captionLeft = boxWidth + kCaptionGap;
+  const Gdiplus::RectF layout(fields_.captionOffset.x + captionLeft, fields_.captionOffset.y + 1,
+                              width - kRightMargin - captionLeft, height);
+  if (font && brush) {
+    gdip::GdipDrawString(graphics, reinterpret_cast<const WCHAR*>(caption.c_str()), static_cast<INT>(caption.size()),
+                         font.get(), &layout, format.get(), brush.get());
+  }
+}
+
+void CheckBox::replaceComposed(int index, Gdiplus::GpImage* image) {
+  GdipImage& slot = fields_.composed[Slot(index)];
+  GdipImage old(slot.release());
+  slot.reset(image);
+  // The element may be showing the image being replaced; it must let go of it before it is released.
+  const Element* element = FindElementRecord(fields_.elementId);
+  if (old && element != nullptr && element->image == old.get()) SetImage(fields_.elementId, image);
+}
+
+void CheckBox::show(int index) { SetImage(fields_.elementId, fields_.composed[Slot(index)].get()); }
+
+void CheckBox::showIfAny(int index) {
+  if (fields_.composed[Slot(index)]) show(index);
+}
+
+int CheckBox::normalImage() const { return fields_.checked == 1 ? img::kCheckedNormal : img::kUncheckedNormal; }
+
+void CheckBox::toggle() {
+  fields_.checked = fields_.checked == 1 ? 0 : 1;
+  const BoundCallable callback = fields_.checkedCallback;
+  if (callback) callback.invoke({fields_.checked});
+}
+
+void CheckBox::callStateCallback(std::int32_t elementId, int state, std::int32_t a, std::int32_t b) const {
+  // A copy, because the callback may destroy this check box and with it the stored callable.
+  const BoundCallable callback = fields_.stateCallback;
+  if (callback) callback.invoke({elementId, state, a, b});
+}
+
+}  // namespace tvl
