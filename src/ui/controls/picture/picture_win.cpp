@@ -1,0 +1,494 @@
+#include "ui/controls/picture/picture.h"
+
+#include "base/user_interface.h"
+#include "ui/controls/picture/extend_image.h"
+#include "ui/controls/picture/gif_frames.h"
+#include "ui/controls/picture/image_encoder.h"
+#include "ui/controls/picture/window_timer.h"
+#include "ui/runtime/drawing.h"
+#include "ui/runtime/element_core.h"
+#include "ui/runtime/element_table.h"
+#include "ui/runtime/redraw.h"
+#include "ui/runtime/window_tables.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+namespace tvl {
+namespace {
+
+namespace ev = element_event;
+namespace note = window_notification;
+
+constexpr int kNoOpacity = 256;
+constexpr int kFallbackPeriodMs = 150;
+// A period of −1 asks for the longest one the system allows, so a paused timer practically never fires.
+constexpr UINT kPausedPeriod = static_cast<UINT>(-1);
+// Frame delays are in hundredths of a second.
+constexpr std::int64_t kMsPerDelayUnit = 10;
+
+constexpr int kHandledEvents[] = {ev::kClosing,   ev::kMouseEnter,      ev::kMouseLeave, ev::kLeftDown,
+                                  ev::kLeftUp,    ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
+                                  ev::kRightDoubleClick, ev::kMouseMove};
+
+// Set while a tick dispatches queued messages. A tick arriving inside that dispatch still advances and draws
+// but does not dispatch again, so ticks slower than their period cannot nest without bound.
+bool dispatchingForTick = false;
+
+constexpr std::array<float, 25> IdentityMatrix() {
+  std::array<float, 25> matrix{};
+  for (std::size_t i = 0; i < 5; ++i) matrix[i * 5 + i] = 1.0f;
+  return matrix;
+}
+
+// Row 4, column 4 of the 5 × 5 matrix scales alpha.
+constexpr std::size_t kAlphaScale = 3 * 5 + 3;
+
+// Truncates toward zero; values beyond int (or not a number) are held at the edge instead of overflowing.
+int WholePixels(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int GeometryAccess(int id, std::optional<int> value, float (*get)(int), void (*set)(int, float)) {
+  if (FindElement(id) == 0) return -1;
+  if (!value) return WholePixels(get(id));
+  if (*value != WholePixels(get(id))) set(id, static_cast<float>(*value));
+  return *value;
+}
+
+UINT GifPeriod(const std::vector<int>& delays) {
+  const std::int64_t period = delays.empty() ? 0 : delays.front() * kMsPerDelayUnit;
+  if (period <= 9) return kFallbackPeriodMs;
+  return static_cast<UINT>(std::min<std::int64_t>(period, USER_TIMER_MAXIMUM));
+}
+
+void RaiseNotification(std::int32_t elementId, int code, std::int32_t argument) {
+  RaiseWindowNotification(elementId, code, control_kind::kPicture, argument);
+}
+
+}  // namespace
+
+Picture::~Picture() { destroy(); }
+
+std::int32_t Picture::onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second) {
+  switch (event) {
+    case ev::kClosing:
+      destroy();
+      break;
+    case ev::kMouseEnter:
+      fields_.state = picture_state::kHover;
+      callStateCallback(elementId, picture_state::kHover, second);
+      break;
+    case ev::kMouseLeave:
+      fields_.state = picture_state::kNormal;
+      callStateCallback(elementId, picture_state::kNormal, second);
+      break;
+    case ev::kLeftDown:
+      fields_.state = picture_state::kPressed;
+      callMouseCallback(elementId, note::kLeftDown, first, second);
+      callStateCallback(elementId, picture_state::kPressed, second);
+      RaiseNotification(elementId, note::kLeftDown, first);
+      break;
+    case ev::kLeftUp:
+      callMouseCallback(elementId, note::kLeftUp, control_kind::kPicture, first);
+      callStateCallback(elementId, picture_state::kClicked, first);
+      RaiseNotification(elementId, note::kLeftUp, second);
+      break;
+    case ev::kLeftDoubleClick:
+    case ev::kRightDown:
+    case ev::kRightUp:
+    case ev::kRightDoubleClick: {
+      // Events 36 to 39 map onto notifications 4 to 7 in the same order.
+      const int code = note::kLeftDoubleClick + (event - ev::kLeftDoubleClick);
+      callMouseCallback(elementId, code, control_kind::kPicture, first);
+      RaiseNotification(elementId, code, second);
+      break;
+    }
+    case ev::kMouseMove:
+      callMouseCallback(elementId, note::kMouseMove, first, second);
+      RaiseNotification(elementId, note::kMouseMove, first);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void Picture::advanceFrame() {
+  if (fields_.animating != 1) return;
+  if (++fields_.frameIndex > static_cast<int>(fields_.frameDelays.size())) fields_.frameIndex = 1;
+  drawFrame();
+  if (dispatchingForTick) return;
+  dispatchingForTick = true;
+  // The dispatch may destroy this picture or the object itself; nothing of it is touched afterwards.
+  Ui().dispatchPendingMessages();
+  dispatchingForTick = false;
+}
+
+void Picture::startAnimation() {
+  const UINT period = fields_.frameInterval == kGifOwnDelay ? GifPeriod(fields_.frameDelays)
+                                                            : static_cast<UINT>(fields_.frameInterval);
+  advanceFrame();
+  // The messages dispatched while advancing may have destroyed the picture.
+  if (fields_.elementId == 0 || !fields_.timerCallable) return;
+  SetWindowTimer(fields_.window, static_cast<UINT_PTR>(fields_.elementId), period, fields_.timerCallable);
+}
+
+int Picture::animating(std::optional<int> value) {
+  const int id = fields_.elementId;
+  if (!value || *value == fields_.animating || id == 0) return fields_.animating;
+  if (*value == 1) {
+    if (!fields_.timerCallable) fields_.timerCallable = MakeBoundCallable(this, &Picture::advanceFrame);
+    // A picture created without image bytes has no stored size; the GIF's own size serves then.
+    std::optional<float> canvasWidth;
+    std::optional<float> canvasHeight;
+    if (fields_.width > 0) canvasWidth = static_cast<float>(fields_.width);
+    if (fields_.height > 0) canvasHeight = static_cast<float>(fields_.height);
+    if (!loadAnimation(canvasWidth, canvasHeight)) return fields_.animating;
+    // The still image stays alive until the element shows the canvas instead.
+    ReleasableImage still = std::move(fields_.stillImage);
+    fields_.shownImage = fields_.canvas.get();
+    fields_.frameIndex = 1;
+    // A shown element gets the canvas from the first frame drawn; a hidden one must not keep the still image.
+    if (!IsShown(id)) SetImage(id, fields_.shownImage);
+    startAnimation();
+  } else if (*value == 0) {
+    stopHook();
+    ReleasableImage still(ImageFromBytes(fields_.imageBytes));
+    fields_.shownImage = still.get();
+    SetImage(id, fields_.shownImage,
+             {.nineSlice = fields_.margins,
+              .imageAttributes = fields_.imageAttributes.get(),
+              .imageMode = fields_.imageMode,
+              .imageClipOn = fields_.clipOn,
+              .imageClipRect = fields_.clipRect});
+    fields_.stillImage = std::move(still);
+    endAnimation();
+  }
+  return fields_.animating;
+}
+
+int Picture::create(const PictureCreateArgs& args) {
+  if (fields_.elementId != 0) return fields_.elementId;
+  std::optional<float> width = args.width;
+  std::optional<float> height = args.height;
+  if (args.imageBytes) fields_.imageBytes.assign(args.imageBytes->begin(), args.imageBytes->end());
+  fields_.frameInterval = args.frameInterval.value_or(kGifOwnDelay);
+
+  if (args.animate == 1) {
+    fields_.timerCallable = MakeBoundCallable(this, &Picture::advanceFrame);
+    loadAnimation(width, height);
+  }
+  if (fields_.animating == 1) {
+    fields_.shownImage = fields_.canvas.get();
+  } else if (args.imageBytes) {
+    if (args.extend != 0) {
+      fields_.stillImage.reset(
+          ExtendImage(WholePixels(width.value_or(0)), WholePixels(height.value_or(0)), fields_.imageBytes).release());
+    } else {
+      fields_.stillImage.reset(ImageFromBytes(fields_.imageBytes));
+    }
+    fields_.shownImage = fields_.stillImage.get();
+    if (!width && fields_.shownImage != nullptr) width = static_cast<float>(ImageWidth(fields_.shownImage));
+    if (!height && fields_.shownImage != nullptr) height = static_cast<float>(ImageHeight(fields_.shownImage));
+  }
+  if (args.imageBytes) {
+    fields_.imageMode = args.imageMode;
+    fields_.margins = args.margins;
+    fields_.width = WholePixels(width.value_or(0));
+    fields_.height = WholePixels(height.value_or(0));
+  }
+
+  fields_.colourMatrix = IdentityMatrix();
+  Gdiplus::GpImageAttributes* attributes = nullptr;
+  if (gdip::GdipCreateImageAttributes(&attributes) == Gdiplus::Ok) fields_.imageAttributes.reset(attributes);
+  fields_.opacity = args.opacity.value_or(kNoOpacity);
+  // An opacity given at creation is drawn from the start, not only after a later setOpacity.
+  if (args.opacity && *args.opacity != kNoOpacity) applyOpacity(*args.opacity);
+
+  const int id = CreateElement(args.parent, args.left, args.top, width.value_or(0), height.value_or(0));
+  if (id == 0) {
+    // Nothing of the failed creation stays; only the owner's free values are kept.
+    const int tag = fields_.tag;
+    std::string tagText = std::move(fields_.tagText);
+    releaseImages();
+    fields_ = {};
+    fields_.tag = tag;
+    fields_.tagText = std::move(tagText);
+    return 0;
+  }
+  fields_.elementId = id;
+  fields_.window = ElementWindow(id);
+  const BoundCallable handler = MakeBoundCallable(this, &Picture::onEvent);
+  for (int code : kHandledEvents) SetHandler(id, code, handler);
+  SetFillColour(id, args.fillColour);
+  fields_.borderColour = args.borderColour.value_or(kNoBorder);
+  fields_.borderFlag = args.borderColour ? 1 : 0;
+
+  if (fields_.animating == 1) {
+    fields_.frameIndex = 1;
+    startAnimation();
+  } else if (fields_.shownImage != nullptr) {
+    SetImage(id, fields_.shownImage,
+             {.nineSlice = fields_.margins,
+              .imageAttributes = fields_.imageAttributes.get(),
+              .imageMode = fields_.imageMode,
+              .borderColour = fields_.borderColour});
+  }
+
+  // Dispatching for the first frame may have destroyed the picture already; the core ignores a gone id.
+  fields_.mouseTransparent = args.mouseTransparent.value_or(0);
+  if (fields_.mouseTransparent == 1) SetMouseTransparent(fields_.elementId, 1);
+  SetVisible(fields_.elementId, args.visible.value_or(1));
+  return fields_.elementId;
+}
+
+void Picture::pauseAnimation() {
+  if (fields_.elementId == 0 || !fields_.timerCallable) return;
+  SetWindowTimer(fields_.window, static_cast<UINT_PTR>(fields_.elementId), kPausedPeriod, fields_.timerCallable);
+}
+
+void Picture::resumeAnimation() {
+  if (fields_.elementId == 0 || !fields_.timerCallable) return;
+  const int period = fields_.frameInterval == kGifOwnDelay ? kFallbackPeriodMs : fields_.frameInterval;
+  SetWindowTimer(fields_.window, static_cast<UINT_PTR>(fields_.elementId), static_cast<UINT>(period),
+                 fields_.timerCallable);
+}
+
+void Picture::destroy() {
+  if (const int id = fields_.elementId; id != 0) {
+    SetVisible(id, 0);
+    if (fields_.animating == 1) stopHook();
+    // The timer id is the element id, which this picture forgets now; left armed it would tick forever.
+    KillWindowTimer(fields_.window, static_cast<UINT_PTR>(id));
+    // The record outlives this picture: it must neither paint with images released below nor call back into a
+    // picture that was re-created elsewhere or no longer exists. Hidden, it is not repainted here.
+    SetImage(id, nullptr, {.imageAttributes = static_cast<Gdiplus::GpImageAttributes*>(nullptr), .force = true});
+    for (int code : kHandledEvents) SetHandler(id, code, {});
+  }
+  releaseImages();
+  fields_ = {};
+}
+
+void Picture::drawFrame() {
+  const int id = fields_.elementId;
+  if (!IsShown(id) || !fields_.source || !fields_.canvasGraphics) return;
+  SelectTimeFrame(fields_.source.get(), fields_.frameIndex - 1);
+  gdip::GdipGraphicsClear(fields_.canvasGraphics.get(), kTransparent);
+  // The element applies the image attributes when it paints the canvas; applying them here too would fade the
+  // frames twice.
+  DrawImagePart(fields_.canvasGraphics.get(), fields_.source.get(),
+                {0, 0, static_cast<float>(fields_.width), static_cast<float>(fields_.height)},
+                {0, 0, static_cast<float>(fields_.sourceWidth), static_cast<float>(fields_.sourceHeight)});
+  SetImage(id, fields_.canvas.get(),
+           {.nineSlice = fields_.margins,
+            .imageAttributes = fields_.imageAttributes.get(),
+            .imageMode = fields_.imageMode,
+            .force = true,
+            .borderColour = fields_.borderFlag == 1 ? fields_.borderColour : kNoBorder,
+            .imageClipOn = fields_.clipOn,
+            .imageClipRect = fields_.clipRect});
+}
+
+int Picture::left(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetLeft, SetLeft); }
+int Picture::top(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetTop, SetTop); }
+int Picture::width(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetWidth, SetWidth); }
+int Picture::height(std::optional<int> value) {
+  return GeometryAccess(fields_.elementId, value, GetHeight, SetHeight);
+}
+
+void Picture::setStateCallback(BoundCallable callback) {
+  if (FindElement(fields_.elementId) != 0) fields_.stateCallback = std::move(callback);
+}
+
+void Picture::setMouseCallback(BoundCallable callback) {
+  if (FindElement(fields_.elementId) != 0) fields_.mouseCallback = std::move(callback);
+}
+
+Argb Picture::fillColour(std::optional<Argb> value) {
+  if (FindElement(fields_.elementId) == 0) return 0;
+  if (value) SetFillColour(fields_.elementId, *value);
+  return GetFillColour(fields_.elementId);
+}
+
+void Picture::move(std::optional<int> left, std::optional<int> top, std::optional<int> width,
+                   std::optional<int> height) {
+  if (FindElement(fields_.elementId) == 0) return;
+  if (left) this->left(left);
+  if (top) this->top(top);
+  if (width) this->width(width);
+  if (height) this->height(height);
+}
+
+bool Picture::visible(std::optional<bool> value) {
+  const int id = fields_.elementId;
+  if (FindElement(id) == 0) return false;
+  if (value) SetVisible(id, *value ? 1 : 0);
+  return IsShown(id);
+}
+
+void Picture::setImage(ByteView bytes, int imageMode, FloatMargins margins, int extend) {
+  const int id = fields_.elementId;
+  if (FindElement(id) == 0) return;
+  if (std::equal(bytes.begin(), bytes.end(), fields_.imageBytes.begin(), fields_.imageBytes.end())) return;
+  fields_.imageBytes.assign(bytes.begin(), bytes.end());
+  ReleasableImage image;
+  if (extend != 0) {
+    image.reset(ExtendImage(WholePixels(GetWidth(id)), WholePixels(GetHeight(id)), bytes).release());
+  } else {
+    image.reset(ImageFromBytes(bytes));
+  }
+  fields_.imageMode = imageMode;
+  fields_.margins = margins;
+  SetImage(id, image.get(),
+           {.nineSlice = margins, .imageAttributes = fields_.imageAttributes.get(), .imageMode = imageMode});
+  // Only now that the element shows the new image may the old one, or the animation's canvas, go.
+  fields_.shownImage = image.get();
+  std::swap(fields_.stillImage, image);
+  endAnimation();
+}
+
+void Picture::setImageMode(int imageMode) {
+  fields_.imageMode = imageMode;
+  // The image object is the same, so the change only shows when forced.
+  SetImage(fields_.elementId, fields_.shownImage, {.imageMode = imageMode, .force = true});
+}
+
+void Picture::setOpacity(int value) {
+  Gdiplus::GpImageAttributes* attributes = applyOpacity(value);
+  // The attributes object is the same one, changed in place: only a forced hand-over repaints with it.
+  SetImage(fields_.elementId, fields_.shownImage, {.imageAttributes = attributes, .force = true});
+}
+
+Gdiplus::GpImageAttributes* Picture::applyOpacity(int value) {
+  fields_.opacity = std::clamp(value, 0, 255);
+  fields_.colourMatrix[kAlphaScale] = static_cast<float>(fields_.opacity) / 255.0f;
+  Gdiplus::GpImageAttributes* attributes = fields_.imageAttributes.get();
+  if (attributes == nullptr) return nullptr;
+  Gdiplus::ColorMatrix matrix{};
+  std::copy(fields_.colourMatrix.begin(), fields_.colourMatrix.end(), &matrix.m[0][0]);
+  gdip::GdipSetImageAttributesColorMatrix(attributes, Gdiplus::ColorAdjustTypeDefault, TRUE, &matrix, nullptr,
+                                          Gdiplus::ColorMatrixFlagsDefault);
+  return attributes;
+}
+
+void Picture::setImageObject(Gdiplus::GpImage* image, FloatMargins margins) {
+  if (image == nullptr) return;
+  fields_.margins = margins;
+  if (image == fields_.shownImage) {
+    SetImage(fields_.elementId, image, {.nineSlice = margins, .force = true});
+    return;
+  }
+  SetImage(fields_.elementId, image, {.nineSlice = margins});
+  fields_.shownImage = image;
+  // The caller keeps its image; what this picture owned is no longer shown and can go.
+  fields_.stillImage.reset();
+  endAnimation();
+}
+
+BoundCallable Picture::eventCallable() { return MakeBoundCallable(this, &Picture::onEvent); }
+
+void Picture::refresh() {
+  if (IsShown(fields_.elementId)) Redraw(FindElement(fields_.elementId));
+}
+
+void Picture::setMouseTransparent(int value) {
+  fields_.mouseTransparent = value;
+  SetMouseTransparent(fields_.elementId, value);
+}
+
+void Picture::setClip(FloatRect rect, int enabled) {
+  fields_.clipRect = rect;
+  fields_.clipOn = enabled;
+  // Forced, the hand-over of the clip to the same image is also the refresh.
+  SetImage(fields_.elementId, fields_.shownImage,
+           {.force = true, .imageClipOn = enabled, .imageClipRect = rect});
+}
+
+void Picture::fill(Argb colour) {
+  const int id = fields_.elementId;
+  if (FindElement(id) == 0) return;
+  const float width = GetWidth(id);
+  const float height = GetHeight(id);
+  if (fields_.shownImage == nullptr) {
+    GdipBitmap bitmap = CreateBitmap(WholePixels(width), WholePixels(height));
+    if (!bitmap) return;
+    fields_.stillImage.reset(bitmap.release());
+    fields_.shownImage = fields_.stillImage.get();
+  }
+  {
+    GdipGraphics graphics = GraphicsOf(fields_.shownImage);
+    GdipBrush brush = CreateSolidBrush(colour);
+    FillRect(graphics.get(), brush.get(), {0, 0, width, height});
+  }
+  SetImage(id, fields_.shownImage, {.force = true});
+}
+
+Bytes Picture::encodeImage(std::optional<GUID> format) const {
+  return EncodeImage(fields_.shownImage, format.value_or(kImageFormatPng));
+}
+
+bool Picture::loadAnimation(std::optional<float>& width, std::optional<float>& height) {
+  ReleasableImage source(ImageFromBytes(fields_.imageBytes));
+  const int frameCount = TimeFrameCount(source.get());
+  if (frameCount < 2) {
+    // Not an animation: with fewer than two frames the picture stays still.
+    fields_.animating = 0;
+    return false;
+  }
+  std::vector<int> delays = FrameDelays(source.get());
+  const int sourceWidth = ImageWidth(source.get());
+  const int sourceHeight = ImageHeight(source.get());
+  if (!width) width = static_cast<float>(sourceWidth);
+  if (!height) height = static_cast<float>(sourceHeight);
+  GdipBitmap canvas = CreateBitmap(WholePixels(*width), WholePixels(*height));
+  GdipGraphics graphics = GraphicsOf(canvas.get());
+  // Without a canvas no frame could ever be shown; the picture then stays still.
+  if (!graphics) return false;
+
+  fields_.source = std::move(source);
+  fields_.frameCount = frameCount;
+  fields_.frameDelays = std::move(delays);
+  fields_.sourceWidth = sourceWidth;
+  fields_.sourceHeight = sourceHeight;
+  fields_.width = WholePixels(*width);
+  fields_.height = WholePixels(*height);
+  fields_.canvas = std::move(canvas);
+  fields_.canvasGraphics = std::move(graphics);
+  fields_.animating = 1;
+  return true;
+}
+
+void Picture::endAnimation() {
+  fields_.canvasGraphics.reset();
+  fields_.canvas.reset();
+  fields_.source.reset();
+  fields_.frameDelays.clear();
+  fields_.animating = 0;
+}
+
+void Picture::releaseImages() {
+  endAnimation();
+  fields_.stillImage.reset();
+  fields_.shownImage = nullptr;
+  fields_.imageAttributes.reset();
+}
+
+void Picture::callStateCallback(std::int32_t elementId, int state, std::int32_t argument) const {
+  // A copy, because the callback may destroy this picture and with it the stored callable.
+  const BoundCallable callback = fields_.stateCallback;
+  if (callback) callback.invoke({elementId, state, control_kind::kPicture, argument});
+}
+
+void Picture::callMouseCallback(std::int32_t elementId, int code, std::int32_t a, std::int32_t b) const {
+  const BoundCallable callback = fields_.mouseCallback;
+  if (callback) callback.invoke({elementId, code, a, b});
+}
+
+}  // namespace tvl
