@@ -15,6 +15,7 @@ from the shell:
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -266,24 +267,45 @@ def _session(argv):
         return result.returncode
 
 
+GTEST_MAIN_LINE = re.compile(rb"^Running main\(\) from .*gtest_main", re.M)
+GTEST_SUMMARY_LINE = re.compile(rb"^\[==========\] \d+ tests? from \d+ test suites? ran", re.M)
+
+
+def _checked_exit_code(returncode, out):
+    """A GoogleTest program that crashes under Wine can end with exit code 0 and without its summary (what it
+    had written to stdout is lost with it). Such a run is a failure, whatever the exit code says."""
+    if returncode == 0 and GTEST_MAIN_LINE.search(out) and not GTEST_SUMMARY_LINE.search(out):
+        print("wine_env: the test program ended before GoogleTest's summary: it crashed or exited early",
+              file=sys.stderr)
+        return 1
+    return returncode
+
+
 def _run(timeout, argv):
     if os.environ.get("TVL_WINE_SESSION") == "1" and os.environ.get("WINEPREFIX"):
-        proc = subprocess.Popen(argv, start_new_session=True)
+        proc = subprocess.Popen(argv, start_new_session=True, stdout=subprocess.PIPE)
         try:
-            return proc.wait(timeout)
+            out, _ = proc.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
             _kill_group(proc)
             subprocess.run(["wineserver", "-k"], timeout=30)
-            proc.wait()
+            out, _ = proc.communicate()
+            sys.stdout.buffer.write(out)
             print(f"wine_env: {' '.join(argv)} did not finish within {timeout} s and was killed", file=sys.stderr)
             return 124
+        sys.stdout.buffer.write(out)
+        sys.stdout.flush()
+        return _checked_exit_code(proc.returncode, out)
     with WineEnv() as env:
         try:
-            result = env.run(argv, timeout=timeout, capture=False)
+            result = env.run(argv, timeout=timeout)
         except WineTimeout as e:
             print(f"wine_env: {e}", file=sys.stderr)
             return 124
-        return result.returncode
+        sys.stdout.buffer.write(result.stdout)
+        sys.stdout.flush()
+        sys.stderr.buffer.write(result.stderr)
+        return _checked_exit_code(result.returncode, result.stdout)
 
 
 def main():

@@ -9,7 +9,26 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import wine_env  # noqa: E402
 from wine_env import WineEnv, WineTimeout  # noqa: E402
+
+
+class GtestExitCodeTest(unittest.TestCase):
+    def test_a_test_program_that_ends_before_its_summary_fails(self):
+        main = b"Running main() from /usr/src/googletest/googletest/src/gtest_main.cc\r\n"
+        summary = b"[==========] 28 tests from 9 test suites ran. (14 ms total)\r\n[  PASSED  ] 28 tests.\r\n"
+        cases = [
+            (0, main + summary, 0),
+            (0, main + b"[==========] 1 test from 1 test suite ran. (1 ms total)\n", 0),
+            (0, main, 1),                        # crashed, Wine said 0
+            (0, main + b"[ RUN      ] A.B\n", 1),
+            (1, main + summary, 1),              # a failing run stays failing
+            (3, b"", 3),                         # not a test program: its own code
+            (0, b"some other program\n", 0),
+        ]
+        for returncode, out, expected in cases:
+            with self.subTest(out=out, returncode=returncode):
+                self.assertEqual(wine_env._checked_exit_code(returncode, out), expected)
 
 
 class WineEnvTest(unittest.TestCase):
