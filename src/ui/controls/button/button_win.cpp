@@ -1,0 +1,429 @@
+#include "ui/controls/button/button.h"
+
+#include "base/codepage.h"
+#include "ui/controls/button/image_strip.h"
+#include "ui/controls/label/label.h"
+#include "ui/runtime/drawing.h"
+#include "ui/runtime/element_table.h"
+#include "ui/runtime/gdiplus_state.h"
+#include "ui/runtime/redraw.h"
+#include "ui/runtime/skin_pack.h"
+#include "ui/runtime/ui_default_font.h"
+#include "ui/runtime/window_tables.h"
+
+#include <climits>
+#include <cmath>
+#include <utility>
+
+namespace tvl {
+namespace {
+
+namespace ev = element_event;
+namespace note = window_notification;
+
+constexpr int kDefaultFontSize = 12;
+constexpr Argb kDefaultTextColour = 0xFF000000;
+constexpr Argb kDefaultEffectColour = 0xC8000000;
+constexpr Argb kDisabledTextColour = 0xFF808080;
+
+// Moved and wheel are taken and ignored, so they stop at the button.
+constexpr int kHandledEvents[] = {ev::kClosing,          ev::kMouseEnter,      ev::kMouseLeave, ev::kLeftDown,
+                                  ev::kLeftUp,           ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
+                                  ev::kRightDoubleClick, ev::kMoved,           ev::kMouseMove,  ev::kWheel};
+
+constexpr FloatMargins Margins(float all) { return {all, all, all, all}; }
+
+// The skin strips of the ready-made looks: how many frames each holds and how wide they are (absent: the strip's
+// width shared out). The first four frames are the normal, hover, pressed and disabled images.
+struct StripStyle {
+  const char16_t* resource;
+  int frameCount;
+  std::optional<int> frameWidth;
+  FloatMargins margins;
+};
+
+const StripStyle* FindStripStyle(int style) {
+  static const StripStyle kStrips[] = {
+      {u"按钮样式_2_VadidadUZ_资源", 5, std::nullopt, Margins(5)},
+      {u"按钮样式_3_VadidadUZ_资源", 4, std::nullopt, Margins(5)},
+      {u"按钮样式_4_VadidadUZ_资源", 4, 100, Margins(0)},
+  };
+  if (style < button_style::kStrip2 || style > button_style::kStrip4) return nullptr;
+  return &kStrips[style - button_style::kStrip2];
+}
+
+const std::string& DefaultImageName(int state) {
+  static const std::string kNames[] = {Cp936FromUtf16(u"按钮_VadidadUZ_资源_1"),
+                                       Cp936FromUtf16(u"按钮_VadidadUZ_资源_2"),
+                                       Cp936FromUtf16(u"按钮_VadidadUZ_资源_3")};
+  return kNames[state];
+}
+
+GdipFont MakeFont(const std::string& name, int size, int style) {
+  return CreateFont(Utf16FromCp936(name), static_cast<float>(size), style);
+}
+
+// The face itself when a 12-unit font can be made from it, otherwise the UI default face.
+std::string UsableFontName(const std::optional<std::string>& name) {
+  if (name && !name->empty() && MakeFont(*name, kDefaultFontSize, 0)) return *name;
+  return UiDefaultFontName();
+}
+
+GdipStringFormat MakeStringFormat(int flags) {
+  Gdiplus::GpStringFormat* format = nullptr;
+  if (gdip::GdipCreateStringFormat(flags, LANG_NEUTRAL, &format) != Gdiplus::Ok) return {};
+  return GdipStringFormat(format);
+}
+
+void SetAlignments(Gdiplus::GpStringFormat* format, int horizontal, int vertical) {
+  gdip::GdipSetStringFormatAlign(format, static_cast<Gdiplus::StringAlignment>(horizontal));
+  gdip::GdipSetStringFormatLineAlign(format, static_cast<Gdiplus::StringAlignment>(vertical));
+}
+
+// The label alignments, except that a caption without one sits in the middle. Values outside the table keep the
+// centred format.
+void ApplyAlignment(Gdiplus::GpStringFormat* format, std::optional<int> alignment) {
+  constexpr int kNear = Gdiplus::StringAlignmentNear;
+  constexpr int kCentre = Gdiplus::StringAlignmentCenter;
+  constexpr int kFar = Gdiplus::StringAlignmentFar;
+  if (!alignment) return SetAlignments(format, kCentre, kCentre);
+  switch (*alignment) {
+    case label_alignment::kLeft: return SetAlignments(format, kNear, kCentre);
+    case label_alignment::kCentre: return SetAlignments(format, kCentre, kCentre);
+    case label_alignment::kRight: return SetAlignments(format, kFar, kCentre);
+    case label_alignment::kCentred: return SetAlignments(format, kCentre, kCentre);
+    case label_alignment::kTopLeft: return SetAlignments(format, kNear, kNear);
+    case label_alignment::kBottomRight: return SetAlignments(format, kFar, kFar);
+    default: return;
+  }
+}
+
+// Truncates toward zero; values beyond int (or not a number) are held at the edge instead of overflowing.
+int WholePixels(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int GeometryAccess(int id, std::optional<int> value, float (*get)(int), void (*set)(int, float)) {
+  if (!value) return WholePixels(get(id));
+  if (*value != WholePixels(get(id))) set(id, static_cast<float>(*value));
+  return *value;
+}
+
+void RepaintIfShown(int id) {
+  if (IsShown(id)) Redraw(FindElement(id));
+}
+
+}  // namespace
+
+Button::~Button() {
+  if (CurrentGdiplusState() != nullptr) {
+    destroy();
+    return;
+  }
+  // At process exit GDI+ is already shut down, so nothing may be disposed; the loaded-image list drops its
+  // entries by itself.
+  for (StateImage& image : fields_.images) image.release();
+  fields_.font.release();
+  fields_.textBrush.release();
+  fields_.stringFormat.release();
+}
+
+std::int32_t Button::onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second) {
+  if (event == ev::kClosing) {
+    destroy();
+    return 0;
+  }
+  if (fields_.elementId == 0 || fields_.disabled != 0) return 0;
+  // Raised with the id only: a state callback may have destroyed this button by then.
+  auto raise = [elementId](int code, std::int32_t argument) {
+    RaiseWindowNotification(elementId, code, control_kind::kButton, argument);
+  };
+  switch (event) {
+    case ev::kMouseEnter:
+      fields_.state = button_state::kHover;
+      if (image(kHoverImage) != nullptr) show(image(kHoverImage));
+      callStateCallback(elementId, button_state::kHover, second);
+      break;
+    case ev::kMouseLeave:
+      fields_.state = button_state::kNormal;
+      show(image(kNormalImage));
+      break;
+    case ev::kLeftDown:
+      fields_.state = button_state::kPressed;
+      show(imageOrNormal(kPressedImage));
+      callStateCallback(elementId, button_state::kPressed, first);
+      raise(note::kLeftDown, first);
+      break;
+    case ev::kLeftUp:
+      // The state stays pressed until the mouse leaves or enters again; the click counts wherever the press
+      // began.
+      show(imageOrNormal(kHoverImage));
+      callStateCallback(elementId, button_state::kClicked, first);
+      raise(note::kLeftUp, second);
+      break;
+    case ev::kLeftDoubleClick:
+      fields_.state = button_state::kPressed;
+      show(imageOrNormal(kPressedImage));
+      callStateCallback(elementId, button_state::kPressed, second);
+      raise(note::kLeftDoubleClick, second);
+      break;
+    case ev::kRightDown: raise(note::kRightDown, second); break;
+    case ev::kRightUp: raise(note::kRightUp, second); break;
+    case ev::kRightDoubleClick: raise(note::kRightDoubleClick, second); break;
+    case ev::kMouseMove: raise(note::kMouseMove, first); break;
+    default: break;
+  }
+  return 0;
+}
+
+int Button::create(const ButtonCreateArgs& args) {
+  if (fields_.elementId != 0) return fields_.elementId;
+  const int id = CreateElement(args.parent, args.left, args.top, args.width, args.height);
+  if (id == 0) return 0;
+  fields_.elementId = id;
+
+  if (args.style == button_style::kCustom) {
+    fields_.customStyle = 1;
+    if (args.normalImage) loadImages(*args.normalImage, args.hoverImage, args.pressedImage, args.disabledImage);
+    fields_.margins = args.margins.value_or(FloatMargins{});
+  } else {
+    loadStyle(args.style);
+  }
+
+  const BoundCallable handler = eventCallable();
+  for (int code : kHandledEvents) SetHandler(id, code, handler);
+  show(image(kNormalImage));
+
+  fields_.fontName = UsableFontName(args.fontName);
+  fields_.textColour = args.textColour.value_or(kDefaultTextColour);
+  fields_.fontSize = args.fontSize.value_or(kDefaultFontSize);
+  fields_.fontStyle = args.fontStyle.value_or(0);
+  fields_.trimming = args.trimming.value_or(0);
+  fields_.formatFlags = args.formatFlags.value_or(0);
+  fields_.alignment = args.alignment.value_or(label_alignment::kCentred);
+  fields_.effectKind = args.effectKind.value_or(0);
+  fields_.effectColour = args.effectColour.value_or(kDefaultEffectColour);
+  makeFontAndBrush();
+  fields_.stringFormat = MakeStringFormat(fields_.formatFlags);
+  if (Gdiplus::GpStringFormat* format = fields_.stringFormat.get()) {
+    SetAlignments(format, Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentCenter);
+    if (args.trimming) gdip::GdipSetStringFormatTrimming(format, static_cast<Gdiplus::StringTrimming>(*args.trimming));
+    ApplyAlignment(format, args.alignment);
+  }
+
+  SetText(id, args.text, textOptions());
+  SetVisible(id, args.visible.value_or(1));
+  return id;
+}
+
+void Button::destroy() {
+  if (const int id = fields_.elementId; id != 0) {
+    SetVisible(id, 0);
+    // The record outlives this button; it must neither paint with objects released below nor call back into a
+    // button that was re-created elsewhere or no longer exists.
+    SetImage(id, nullptr);
+    SetText(id, GetText(id), {.font = nullptr, .textBrush = nullptr, .stringFormat = nullptr});
+    for (int code : kHandledEvents) SetHandler(id, code, {});
+  }
+  fields_ = {};
+}
+
+void Button::setRect(const FloatRect& rect) { SetRect(fields_.elementId, rect); }
+
+FloatRect Button::rect() const { return GetRect(fields_.elementId); }
+
+int Button::state() const { return FindElement(fields_.elementId) != 0 ? fields_.state : button_state::kNormal; }
+
+void Button::setStateCallback(BoundCallable callback) {
+  if (FindElement(fields_.elementId) != 0) fields_.stateCallback = std::move(callback);
+}
+
+void Button::setAlignment(std::optional<int> horizontal, std::optional<int> vertical) {
+  if (!fields_.stringFormat) fields_.stringFormat = MakeStringFormat(fields_.formatFlags);
+  Gdiplus::GpStringFormat* format = fields_.stringFormat.get();
+  if (format == nullptr) return;
+
+  Gdiplus::StringAlignment oldHorizontal = Gdiplus::StringAlignmentNear;
+  Gdiplus::StringAlignment oldVertical = Gdiplus::StringAlignmentNear;
+  gdip::GdipGetStringFormatAlign(format, &oldHorizontal);
+  gdip::GdipGetStringFormatLineAlign(format, &oldVertical);
+  if (horizontal) gdip::GdipSetStringFormatAlign(format, static_cast<Gdiplus::StringAlignment>(*horizontal));
+  if (vertical) gdip::GdipSetStringFormatLineAlign(format, static_cast<Gdiplus::StringAlignment>(*vertical));
+  Gdiplus::StringAlignment newHorizontal = oldHorizontal;
+  Gdiplus::StringAlignment newVertical = oldVertical;
+  gdip::GdipGetStringFormatAlign(format, &newHorizontal);
+  gdip::GdipGetStringFormatLineAlign(format, &newVertical);
+
+  const int id = fields_.elementId;
+  const Element* record = FindElementRecord(id);
+  if (record == nullptr) return;
+  // A format new to the element is repainted by the core; the same format changed in place is not.
+  const bool alreadyHeld = record->stringFormat == format;
+  SetStringFormat(id, format);
+  if (alreadyHeld && (newHorizontal != oldHorizontal || newVertical != oldVertical)) RepaintIfShown(id);
+}
+
+int Button::left(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetLeft, SetLeft); }
+int Button::top(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetTop, SetTop); }
+int Button::width(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetWidth, SetWidth); }
+int Button::height(std::optional<int> value) {
+  return GeometryAccess(fields_.elementId, value, GetHeight, SetHeight);
+}
+
+void Button::move(std::optional<int> left, std::optional<int> top, std::optional<int> width,
+                  std::optional<int> height) {
+  if (left) this->left(left);
+  if (top) this->top(top);
+  if (width) this->width(width);
+  if (height) this->height(height);
+}
+
+bool Button::visible(std::optional<bool> value) {
+  if (value) SetVisible(fields_.elementId, *value ? 1 : 0);
+  return IsShown(fields_.elementId);
+}
+
+int Button::disabled(std::optional<int> value) {
+  if (!value || FindElement(fields_.elementId) == 0) return fields_.disabled;
+  // Held as 0 or 1: disabling twice in different words must not save the grey as the colour to come back to.
+  const int wanted = *value != 0 ? 1 : 0;
+  if (wanted == fields_.disabled) return fields_.disabled;
+  fields_.disabled = wanted;
+  if (wanted != 0) {
+    fields_.savedTextColour = fields_.textColour;
+    showLook();
+  } else {
+    show(image(kNormalImage));
+    restyle({.textColour = fields_.savedTextColour});
+  }
+  return fields_.disabled;
+}
+
+std::string Button::text() const { return GetText(fields_.elementId); }
+
+void Button::setText(std::string_view text) { SetText(fields_.elementId, text); }
+
+void Button::restyle(const ButtonRestyleArgs& args) {
+  const int id = fields_.elementId;
+  if (FindElement(id) == 0) return;
+  if (args.fontName) fields_.fontName = UsableFontName(args.fontName);
+  if (args.textColour) fields_.textColour = *args.textColour;
+  if (args.fontSize) fields_.fontSize = *args.fontSize;
+  if (args.fontStyle) fields_.fontStyle = *args.fontStyle;
+  if (args.effectKind) fields_.effectKind = *args.effectKind;
+  if (args.effectColour) fields_.effectColour = *args.effectColour;
+
+  // The old font and brush stay alive until the element has been given the new ones.
+  GdipFont oldFont = std::move(fields_.font);
+  GdipBrush oldBrush = std::move(fields_.textBrush);
+  makeFontAndBrush();
+  SetText(id, args.text ? *args.text : GetText(id), textOptions());
+}
+
+void Button::setStyle(int style) {
+  if (FindElement(fields_.elementId) == 0) return;
+  // The replaced images live until the element shows one of the new ones.
+  StateImages previous;
+  if (style != button_style::kCustom) {
+    previous = loadStyle(style);
+    fields_.customStyle = 0;
+  }
+  showLook();
+}
+
+int Button::setImages(ByteView normalImage, std::optional<ByteView> hoverImage, std::optional<ByteView> pressedImage,
+                      std::optional<ByteView> disabledImage, std::optional<FloatMargins> margins) {
+  if (FindElement(fields_.elementId) == 0) return 0;
+  std::optional<StateImages> previous = loadImages(normalImage, hoverImage, pressedImage, disabledImage);
+  if (!previous) return 0;
+  fields_.customStyle = 1;
+  if (margins) fields_.margins = *margins;
+  showLook();
+  return 1;
+}
+
+BoundCallable Button::eventCallable() { return MakeBoundCallable(this, &Button::onEvent); }
+
+Gdiplus::GpImage* Button::imageOrNormal(Slot slot) const {
+  return image(slot) != nullptr ? image(slot) : image(kNormalImage);
+}
+
+void Button::show(Gdiplus::GpImage* shown) {
+  const Element* record = FindElementRecord(fields_.elementId);
+  if (record == nullptr) return;
+  // The core ignores new margins for the image it already has unless forced.
+  const bool marginsOnly = record->image == shown && record->nineSlice != fields_.margins;
+  SetImage(fields_.elementId, shown, {.nineSlice = fields_.margins, .force = marginsOnly});
+}
+
+Button::StateImages Button::loadStyle(int style) {
+  StateImages loaded;
+  FloatMargins margins;
+  if (style == button_style::kDefault || style == button_style::kDefaultAlike) {
+    // Disabled has no image of its own: the normal image stands in for it.
+    for (std::size_t k = 0; k < 3; ++k) {
+      loaded[k].reset(ImageFromBytes(SkinPack().GetResource(DefaultImageName(static_cast<int>(k)))));
+    }
+    margins = Margins(6);
+  } else if (const StripStyle* strip = FindStripStyle(style); strip != nullptr) {
+    std::vector<GdipBitmap> frames =
+        CutImageStrip(SkinPack().GetResource(Cp936FromUtf16(strip->resource)), strip->frameCount, strip->frameWidth);
+    for (std::size_t k = 0; k < loaded.size() && k < frames.size(); ++k) loaded[k].reset(frames[k].release());
+    margins = strip->margins;
+  }
+  fields_.margins = margins;
+  std::swap(loaded, fields_.images);
+  return loaded;
+}
+
+std::optional<Button::StateImages> Button::loadImages(ByteView normalImage, const std::optional<ByteView>& hoverImage,
+                                                      const std::optional<ByteView>& pressedImage,
+                                                      const std::optional<ByteView>& disabledImage) {
+  StateImage normal(ImageFromBytes(normalImage));
+  if (!normal) return std::nullopt;
+  StateImages previous;
+  auto replace = [&](Slot slot, StateImage loaded) {
+    previous[slot] = std::exchange(fields_.images[slot], std::move(loaded));
+  };
+  replace(kNormalImage, std::move(normal));
+  const std::pair<Slot, const std::optional<ByteView>*> others[] = {
+      {kHoverImage, &hoverImage}, {kPressedImage, &pressedImage}, {kDisabledImage, &disabledImage}};
+  for (const auto& [slot, bytes] : others) {
+    if (*bytes && !(*bytes)->empty()) replace(slot, StateImage(ImageFromBytes(**bytes)));
+  }
+  return previous;
+}
+
+void Button::showLook() {
+  if (fields_.disabled == 0) return show(image(kNormalImage));
+  show(imageOrNormal(kDisabledImage));
+  restyle({.textColour = kDisabledTextColour});
+}
+
+void Button::callStateCallback(std::int32_t elementId, int state, std::int32_t argument) const {
+  // A copy, because the callback may destroy this button and with it the stored callable.
+  const BoundCallable callback = fields_.stateCallback;
+  if (callback) callback.invoke({elementId, state, control_kind::kButton, argument});
+}
+
+void Button::makeFontAndBrush() {
+  fields_.font = MakeFont(fields_.fontName, fields_.fontSize, fields_.fontStyle);
+  fields_.textBrush = CreateSolidBrush(fields_.textColour);
+}
+
+TextOptions Button::textOptions() const {
+  return {.font = fields_.font.get(),
+          .textBrush = fields_.textBrush.get(),
+          .stringFormat = fields_.stringFormat.get(),
+          .effectKind = fields_.effectKind,
+          .effectColour = fields_.effectColour,
+          .textColour = fields_.textColour,
+          .fontSize = fields_.fontSize,
+          .fontStyle = fields_.fontStyle,
+          .fontName = fields_.fontName};
+}
+
+}  // namespace tvl
