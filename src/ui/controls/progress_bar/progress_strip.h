@@ -1,0 +1,111 @@
+#pragma once
+// ProgressStrip: one element showing one image stretched by nine-slice margins, whose width follows a value
+// within a range. It owns its image and raises window notifications (control kind 0). The progress bar is made
+// of two of them.
+
+#include "base/bytes.h"
+#include "base/unique_handle.h"
+#include "ui/runtime/bound_callable.h"
+#include "ui/runtime/element.h"
+#include "ui/runtime/image_bytes.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace tvl {
+
+// The state field: 0 normal, 1 mouse over, 2 pressed.
+namespace progress_strip_state {
+inline constexpr int kNormal = 0;
+inline constexpr int kHover = 1;
+inline constexpr int kPressed = 2;
+}  // namespace progress_strip_state
+
+// The arguments of ProgressStrip::create in their order.
+struct ProgressStripCreateArgs {
+  int parent = 0;  // the scene's window element or a container element
+  float left = 0;
+  float top = 0;
+  std::optional<float> fullWidth = std::nullopt;   // the image's width
+  std::optional<float> fullHeight = std::nullopt;  // the image's height
+  std::optional<int> minimum = std::nullopt;       // 0
+  std::optional<int> maximum = std::nullopt;       // the minimum; one below the minimum becomes the minimum
+  std::optional<int> value = std::nullopt;         // the minimum; one outside the range is clamped into it
+  ByteView image = {};                             // encoded image bytes; undecodable ones leave no image
+  FloatMargins margins = {};
+  std::optional<int> visible = std::nullopt;  // 1
+};
+
+class ProgressStrip {
+ public:
+  ProgressStrip() = default;
+  // Destroys the strip while GDI+ is running; after GDI+ has shut down it only forgets its image.
+  ~ProgressStrip();
+  // The element's handlers are bound to this object, so a strip is neither copied nor moved.
+  ProgressStrip(const ProgressStrip&) = delete;
+  ProgressStrip& operator=(const ProgressStrip&) = delete;
+
+  // The element handler for events 2 and 32 to 39.
+  std::int32_t onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second);
+  // Shows the new image with the margins and releases the old one. Does nothing before create.
+  void setImage(ByteView image, const FloatMargins& margins);
+  // Returns the element id; 0 when the parent does not exist. A created strip returns its id unchanged.
+  int create(const ProgressStripCreateArgs& args);
+  // Hides the element, detaches it from this strip, releases the image and clears every field.
+  void destroy();
+  int elementId() const { return fields_.elementId; }
+  // The element's rect as it stands; the full size is not changed.
+  void setRect(const FloatRect& rect);
+  FloatRect rect() const;
+  int state() const { return fields_.state; }
+  // Called as (element id, state) on enter, leave and press. Kept only while the element exists.
+  void setStateCallback(BoundCallable callback);
+  // Clamps the value into the range and sizes the element to it. An empty range (maximum equal to minimum)
+  // shows the full width.
+  void setValue(int value);
+  int value() const { return fields_.value; }
+
+  void move(std::optional<int> left = std::nullopt, std::optional<int> top = std::nullopt,
+            std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt);
+  // Whole pixels, truncated toward zero, acting on the element only. A value is set only when it differs from
+  // the truncated current one.
+  int left(std::optional<int> value = std::nullopt);
+  int top(std::optional<int> value = std::nullopt);
+  int width(std::optional<int> value = std::nullopt);
+  int height(std::optional<int> value = std::nullopt);
+  // Get: the element and all its ancestors are visible.
+  bool visible(std::optional<bool> value = std::nullopt);
+  BoundCallable eventCallable();
+
+  // Changes the size at the maximum value and sizes the element to the value again.
+  void setFullSize(std::optional<float> width, std::optional<float> height);
+
+ private:
+  // An image made by ImageFromBytes: releasing it also frees the memory block it was decoded from.
+  struct DecodedImageTraits {
+    using Handle = Gdiplus::GpImage*;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle image) { ReleaseImage(image); }
+  };
+  using DecodedImage = UniqueHandle<DecodedImageTraits>;
+
+  // The fields in the order the strip keeps them; destroy puts back a fresh set.
+  struct Fields {
+    DecodedImage image;
+    int elementId = 0;
+    float fullWidth = 0;
+    float fullHeight = 0;
+    int minimum = 0;
+    int maximum = 0;
+    int value = 0;
+    int state = progress_strip_state::kNormal;
+    BoundCallable stateCallback;
+  };
+
+  float valueWidth() const;
+  void callStateCallback(std::int32_t elementId, int state) const;
+
+  Fields fields_;
+};
+
+}  // namespace tvl
