@@ -1,0 +1,247 @@
+#include "ui/scene_object/scene.h"
+
+#include "base/codepage.h"
+#include "ui/runtime/element_core.h"
+#include "ui/runtime/element_table.h"
+#include "ui/runtime/gdiplus_state.h"
+#include "ui/runtime/window_tables.h"
+#include "ui/scene/window_binding.h"
+
+#include <objbase.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace tvl {
+namespace {
+
+namespace ev = element_event;
+
+// The root element events the scene listens to, in the order they are registered.
+constexpr int kRootEvents[] = {ev::kClosing,          ev::kMouseEnter,      ev::kMouseLeave, ev::kLeftDown,
+                               ev::kLeftUp,           ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
+                               ev::kRightDoubleClick, ev::kMouseMove,       ev::kCharacter,  ev::kResized};
+
+std::optional<GUID> GuidFromText(std::string_view text) {
+  static_assert(sizeof(wchar_t) == 2);
+  const std::u16string wide = Utf16FromCp936(text);
+  GUID guid{};
+  if (::IIDFromString(reinterpret_cast<const wchar_t*>(wide.c_str()), &guid) != S_OK) return std::nullopt;
+  return guid;
+}
+
+}  // namespace
+
+Scene::Scene() : captionDispatcher_(MakeBoundCallable(this, &Scene::onCaptionButton)) {}
+
+Scene::~Scene() {
+  if (CurrentGdiplusState() == nullptr) {
+    // After GDI+ has shut down at process exit nothing may be disposed any more.
+    backgroundImage_.release();
+  }
+  ignoreRoot();
+}
+
+void Scene::listenToRoot() {
+  const BoundCallable handler = MakeBoundCallable(this, &Scene::onEvent);
+  for (int code : kRootEvents) SetHandler(rootElementId_, code, handler);
+}
+
+void Scene::ignoreRoot() {
+  if (FindElement(rootElementId_) == 0) return;
+  for (int code : kRootEvents) SetHandler(rootElementId_, code, {});
+}
+
+std::int32_t Scene::onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second) {
+  switch (event) {
+    case ev::kClosing:
+      reset(ElementWindow(elementId), 1);
+      break;
+    case ev::kMouseEnter:
+      hoverState_ = scene_state::kHover;
+      callStateCallback(elementId, scene_state::kHover, first, second);
+      break;
+    case ev::kMouseLeave:
+      hoverState_ = scene_state::kNormal;
+      callStateCallback(elementId, scene_state::kNormal, first, second);
+      break;
+    case ev::kLeftDown:
+      hoverState_ = scene_state::kPressed;
+      callStateCallback(elementId, scene_state::kPressed, first, second);
+      callInputCallback(elementId, scene_input::kLeftDown);
+      // The system's move loop then follows the mouse until the button is released.
+      if (drag_ == 1) ::SendMessageA(window_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+      break;
+    case ev::kLeftUp:
+      callInputCallback(elementId, scene_input::kLeftUp);
+      break;
+    case ev::kLeftDoubleClick:
+      callInputCallback(elementId, scene_input::kLeftDoubleClick);
+      break;
+    case ev::kRightDown:
+      callInputCallback(elementId, scene_input::kRightDown);
+      break;
+    case ev::kRightUp:
+      callInputCallback(elementId, scene_input::kRightUp);
+      break;
+    case ev::kRightDoubleClick:
+      callInputCallback(elementId, scene_input::kRightDoubleClick);
+      break;
+    case ev::kMouseMove:
+      callInputCallback(elementId, scene_input::kMouseMove, first, second);
+      break;
+    case ev::kCharacter:
+      callInputCallback(elementId, scene_input::kCharacter, first, second);
+      break;
+    case ev::kResized:
+      relayout();
+      callStateCallback(elementId, scene_state::kResized, first, second);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+std::int32_t Scene::onCaptionButton(std::int32_t elementId, std::int32_t code) {
+  // Buttons that were not made have id 0 in the table; no click comes from them.
+  if (elementId <= kLastNonElementId) return 0;
+  const auto entry = std::find_if(captionButtonTable_.begin(), captionButtonTable_.end(),
+                                  [elementId](const CaptionButtonEntry& e) { return e.elementId == elementId; });
+  if (entry != captionButtonTable_.end() && captionCallback_) {
+    captionCallback_.invoke({entry->type, elementId, code});
+  }
+  return 0;
+}
+
+void Scene::setBackgroundMouseTransparent(int value) { backgroundPicture_.setMouseTransparent(value); }
+
+int Scene::backgroundElementId() const { return backgroundPicture_.elementId(); }
+
+void Scene::releaseBackgroundImage() {
+  if (!backgroundImage_) return;
+  if (FindElement(backgroundPicture_.elementId()) != 0 && backgroundPicture_.imageObject() == backgroundImage_.get()) {
+    return;
+  }
+  backgroundImage_.reset();
+}
+
+void Scene::reset(HWND window, int /*flag*/) {
+  if (rootElementId_ != 0) {
+    // Every handler registered for the closed window goes: a later window given the same handle must not reach
+    // them.
+    auto& table = WindowNotificationTable();
+    table.erase(std::remove_if(table.begin(), table.end(),
+                               [window](const WindowNotificationEntry& e) { return e.window == window; }),
+                table.end());
+  }
+  for (ImageButton* button : {&maximiseButton_, &closeButton_, &minimiseButton_, &skinButton_, &menuButton_}) {
+    button->destroy();
+  }
+  shadowPicture_.destroy();
+  backgroundPicture_.destroy();
+  frameSettings_ = {};
+  // A root element that lives on must not reach this scene once it serves another window.
+  ignoreRoot();
+  // A frame made again on another window places its buttons by the buttons it makes then.
+  buttonsShown_ = {};
+  captionButtonTable_ = {};
+  rootElementId_ = 0;
+  window_ = nullptr;
+  backgroundImage_.reset();
+}
+
+void Scene::setPicture(ByteView picture, int imageMode, std::optional<int> extend, FloatMargins margins) {
+  const Bytes& current = backgroundPicture_.imageBytes();
+  if (std::equal(picture.begin(), picture.end(), current.begin(), current.end())) return;
+  backgroundPicture_.setImage(picture, imageMode, margins, extend.value_or(1));
+}
+
+const Bytes& Scene::picture() const { return backgroundPicture_.imageBytes(); }
+
+Bytes Scene::pictureBytes(std::optional<std::string_view> format) const {
+  if (!format) return backgroundPicture_.encodeImage();
+  const std::optional<GUID> guid = GuidFromText(*format);
+  if (!guid) return {};
+  return backgroundPicture_.encodeImage(*guid);
+}
+
+void Scene::repaint() {
+  if (HWND window = ElementWindow(rootElementId_); window != nullptr) PresentWindow(window);
+}
+
+int Scene::hoverState() const { return rootElementId_ != 0 ? hoverState_ : scene_state::kNormal; }
+
+void Scene::setStateCallback(BoundCallable callback) {
+  if (rootElementId_ != 0) stateCallback_ = std::move(callback);
+}
+
+void Scene::setInputCallback(BoundCallable callback) {
+  if (rootElementId_ != 0) inputCallback_ = std::move(callback);
+}
+
+void Scene::addNotificationHandler(int code, BoundCallable handler) {
+  AddNotificationHandler(code, window_, std::move(handler));
+}
+
+Argb Scene::backgroundColour(std::optional<Argb> value) {
+  if (value && *value != backgroundColour_) {
+    backgroundColour_ = *value;
+    backgroundPicture_.fillColour(*value);
+  }
+  return backgroundColour_;
+}
+
+void Scene::setCaptionCallback(BoundCallable callback) { captionCallback_ = std::move(callback); }
+
+ImageButton* Scene::captionButton(int type) {
+  switch (type) {
+    case caption_button::kClose:
+      return &closeButton_;
+    case caption_button::kMaximise:
+      return &maximiseButton_;
+    case caption_button::kMinimise:
+      return &minimiseButton_;
+    case caption_button::kMenu:
+      return &menuButton_;
+    case caption_button::kSkin:
+      return &skinButton_;
+    default:
+      return nullptr;
+  }
+}
+
+void Scene::moveCaptionButton(int type, int left, int top) {
+  if (ImageButton* button = captionButton(type)) button->move(left, top);
+}
+
+int Scene::captionButtonLeft(int type) {
+  ImageButton* button = captionButton(type);
+  return button != nullptr ? button->left() : 0;
+}
+
+int Scene::captionButtonTop(int type) {
+  ImageButton* button = captionButton(type);
+  return button != nullptr ? button->top() : 0;
+}
+
+void Scene::replaceStateCallback(BoundCallable callback) { stateCallback_ = std::move(callback); }
+
+void Scene::fillBackground(Argb colour) { backgroundPicture_.fill(colour); }
+
+void Scene::setTitle(std::string_view text) { title_.setText(text, Label::Repaint::Later); }
+
+void Scene::disableCaptionButton(int type, int value) {
+  if (ImageButton* button = captionButton(type)) button->disabled(value);
+}
+
+void Scene::callStateCallback(std::int32_t elementId, int state, std::int32_t a, std::int32_t b) const {
+  if (stateCallback_) stateCallback_.invoke({elementId, state, a, b});
+}
+
+void Scene::callInputCallback(std::int32_t elementId, int code, std::int32_t a, std::int32_t b) const {
+  if (inputCallback_) inputCallback_.invoke({elementId, code, a, b});
+}
+
+}  // namespace tvl
