@@ -1,11 +1,26 @@
 #include "ui/runtime/element_geometry.h"
 
 #include "ui/runtime/element_id.h"
+#include "ui/runtime/whole_pixels.h"
+
+#include <climits>
+#include <limits>
 
 #include <gtest/gtest.h>
 
 namespace tvl {
 namespace {
+
+TEST(WholePixels, TruncatesTowardZeroAndHoldsTheEdges) {
+  const std::pair<float, int> rows[] = {
+      {12.7f, 12}, {12.0f, 12}, {-3.9f, -3}, {0.4f, 0}, {-0.4f, 0},
+      {1e20f, INT_MAX}, {-1e20f, INT_MIN}, {std::numeric_limits<float>::quiet_NaN(), 0},
+  };
+  for (const auto& [value, whole] : rows) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(WholePixels(value), whole);
+  }
+}
 
 TEST(PackPair, PacksTheSecondValueIntoTheHighHalf) {
   struct Row {

@@ -10,6 +10,8 @@
 #include "ui/runtime/skin_pack.h"
 #include "ui/runtime/ui_default_font.h"
 #include "ui/runtime/window_tables.h"
+#include "ui/runtime/whole_pixels.h"
+#include "ui/controls/label/text_style.h"
 
 #include <climits>
 #include <cmath>
@@ -59,58 +61,12 @@ const std::string& DefaultImageName(int state) {
   return kNames[state];
 }
 
-GdipFont MakeFont(const std::string& name, int size, int style) {
-  return CreateFont(Utf16FromCp936(name), static_cast<float>(size), style);
-}
 
-// The face itself when a 12-unit font can be made from it, otherwise the UI default face.
-std::string UsableFontName(const std::optional<std::string>& name) {
-  if (name && !name->empty() && MakeFont(*name, kDefaultFontSize, 0)) return *name;
-  return UiDefaultFontName();
-}
 
-GdipStringFormat MakeStringFormat(int flags) {
-  Gdiplus::GpStringFormat* format = nullptr;
-  if (gdip::GdipCreateStringFormat(flags, LANG_NEUTRAL, &format) != Gdiplus::Ok) return {};
-  return GdipStringFormat(format);
-}
 
-void SetAlignments(Gdiplus::GpStringFormat* format, int horizontal, int vertical) {
-  gdip::GdipSetStringFormatAlign(format, static_cast<Gdiplus::StringAlignment>(horizontal));
-  gdip::GdipSetStringFormatLineAlign(format, static_cast<Gdiplus::StringAlignment>(vertical));
-}
 
-// The label alignments, except that a caption without one sits in the middle. Values outside the table keep the
-// centred format.
-void ApplyAlignment(Gdiplus::GpStringFormat* format, std::optional<int> alignment) {
-  constexpr int kNear = Gdiplus::StringAlignmentNear;
-  constexpr int kCentre = Gdiplus::StringAlignmentCenter;
-  constexpr int kFar = Gdiplus::StringAlignmentFar;
-  if (!alignment) return SetAlignments(format, kCentre, kCentre);
-  switch (*alignment) {
-    case label_alignment::kLeft: return SetAlignments(format, kNear, kCentre);
-    case label_alignment::kCentre: return SetAlignments(format, kCentre, kCentre);
-    case label_alignment::kRight: return SetAlignments(format, kFar, kCentre);
-    case label_alignment::kCentred: return SetAlignments(format, kCentre, kCentre);
-    case label_alignment::kTopLeft: return SetAlignments(format, kNear, kNear);
-    case label_alignment::kBottomRight: return SetAlignments(format, kFar, kFar);
-    default: return;
-  }
-}
 
-// Truncates toward zero; values beyond int (or not a number) are held at the edge instead of overflowing.
-int WholePixels(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
-  if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(value);
-}
 
-int GeometryAccess(int id, std::optional<int> value, float (*get)(int), void (*set)(int, float)) {
-  if (!value) return WholePixels(get(id));
-  if (*value != WholePixels(get(id))) set(id, static_cast<float>(*value));
-  return *value;
-}
 
 void RepaintIfShown(int id) {
   if (IsShown(id)) Redraw(FindElement(id));
@@ -211,7 +167,8 @@ int Button::create(const ButtonCreateArgs& args) {
   if (Gdiplus::GpStringFormat* format = fields_.stringFormat.get()) {
     SetAlignments(format, Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentCenter);
     if (args.trimming) gdip::GdipSetStringFormatTrimming(format, static_cast<Gdiplus::StringTrimming>(*args.trimming));
-    ApplyAlignment(format, args.alignment);
+    // A caption without an alignment sits in the middle.
+    ApplyAlignment(format, args.alignment.value_or(label_alignment::kCentred));
   }
 
   SetText(id, args.text, textOptions());
@@ -266,11 +223,11 @@ void Button::setAlignment(std::optional<int> horizontal, std::optional<int> vert
   if (alreadyHeld && (newHorizontal != oldHorizontal || newVertical != oldVertical)) RepaintIfShown(id);
 }
 
-int Button::left(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetLeft, SetLeft); }
-int Button::top(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetTop, SetTop); }
-int Button::width(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetWidth, SetWidth); }
+int Button::left(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetLeft, SetLeft); }
+int Button::top(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetTop, SetTop); }
+int Button::width(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetWidth, SetWidth); }
 int Button::height(std::optional<int> value) {
-  return GeometryAccess(fields_.elementId, value, GetHeight, SetHeight);
+  return WholeGeometry(fields_.elementId, value, GetHeight, SetHeight);
 }
 
 void Button::move(std::optional<int> left, std::optional<int> top, std::optional<int> width,

@@ -9,6 +9,7 @@
 #include "ui/runtime/skin_pack.h"
 #include "ui/runtime/ui_default_font.h"
 #include "ui/runtime/window_tables.h"
+#include "ui/runtime/whole_pixels.h"
 
 #include <cmath>
 #include <utility>
@@ -95,15 +96,6 @@ GdipStringFormat MakeStringFormat(int formatFlags, int trimming, int alignment) 
   return owner;
 }
 
-int Truncated(float value) { return static_cast<int>(std::trunc(value)); }
-
-int GeometryAccess(int id, std::optional<int> value, float (*get)(int), void (*set)(int, float)) {
-  const int current = Truncated(get(id));
-  if (!value) return current;
-  if (*value != current) set(id, static_cast<float>(*value));
-  return *value;
-}
-
 }  // namespace
 
 CheckBox::~CheckBox() { destroy(); }
@@ -177,8 +169,8 @@ int CheckBox::create(const CheckBoxCreateArgs& args) {
   const int id = CreateElement(args.parent, args.left, args.top, args.width, args.height);
   if (id == 0) return 0;
   fields_.elementId = id;
-  fields_.width = Truncated(args.width);
-  fields_.height = Truncated(args.height);
+  fields_.width = WholePixels(args.width);
+  fields_.height = WholePixels(args.height);
   const BoundCallable handler = eventCallable();
   for (int code : kHandledEvents) SetHandler(id, code, handler);
 
@@ -234,13 +226,13 @@ void CheckBox::destroy() {
   fields_ = {};
 }
 
-int CheckBox::left(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetLeft, SetLeft); }
-int CheckBox::top(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetTop, SetTop); }
+int CheckBox::left(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetLeft, SetLeft); }
+int CheckBox::top(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetTop, SetTop); }
 int CheckBox::width(std::optional<int> value) {
-  return GeometryAccess(fields_.elementId, value, GetWidth, SetWidth);
+  return WholeGeometry(fields_.elementId, value, GetWidth, SetWidth);
 }
 int CheckBox::height(std::optional<int> value) {
-  return GeometryAccess(fields_.elementId, value, GetHeight, SetHeight);
+  return WholeGeometry(fields_.elementId, value, GetHeight, SetHeight);
 }
 
 int CheckBox::disabled(std::optional<int> value) {
@@ -339,7 +331,7 @@ void CheckBox::drawCaption(Gdiplus::GpGraphics* graphics, float boxWidth) {
     const float glowLeft = boxWidth + kGlowGap;
     if (!fields_.glowCache) {
       const float glowWidth = width - kRightMargin - glowLeft;
-      fields_.glowCache = CreateBitmap(Truncated(glowWidth), fields_.height);
+      fields_.glowCache = CreateBitmap(WholePixels(glowWidth), fields_.height);
       GdipGraphics cache = GraphicsOf(fields_.glowCache.get());
       GlowTextStyle style;
       style.textColour = colour;

@@ -9,6 +9,8 @@
 #include "ui/runtime/window_tables.h"
 #include "ui/scene/window_properties.h"
 #include "ui/scene/window_property_access.h"
+#include "ui/runtime/whole_pixels.h"
+#include "ui/controls/label/text_style.h"
 
 #include <climits>
 #include <cmath>
@@ -31,44 +33,10 @@ constexpr int kHandledEvents[] = {ev::kClosing,   ev::kMouseEnter,      ev::kMou
                                   ev::kLeftUp,    ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
                                   ev::kRightDoubleClick, ev::kMouseMove};
 
-GdipFont MakeFont(const std::string& name, int size, int style) {
-  return CreateFont(Utf16FromCp936(name), static_cast<float>(size), style);
-}
 
-// The face itself when a 12-unit font can be made from it, otherwise the UI default face.
-std::string UsableFontName(const std::optional<std::string>& name) {
-  if (name && !name->empty() && MakeFont(*name, kDefaultFontSize, 0)) return *name;
-  return UiDefaultFontName();
-}
 
-GdipStringFormat MakeStringFormat(int flags) {
-  Gdiplus::GpStringFormat* format = nullptr;
-  if (gdip::GdipCreateStringFormat(flags, LANG_NEUTRAL, &format) != Gdiplus::Ok) return {};
-  return GdipStringFormat(format);
-}
 
-void SetAlignments(Gdiplus::GpStringFormat* format, int horizontal, int vertical) {
-  gdip::GdipSetStringFormatAlign(format, static_cast<Gdiplus::StringAlignment>(horizontal));
-  gdip::GdipSetStringFormatLineAlign(format, static_cast<Gdiplus::StringAlignment>(vertical));
-}
 
-// The alignment argument of create as horizontal and vertical alignment; values outside the table keep the
-// centred format.
-void ApplyAlignment(Gdiplus::GpStringFormat* format, std::optional<int> alignment) {
-  constexpr int kNear = Gdiplus::StringAlignmentNear;
-  constexpr int kCentre = Gdiplus::StringAlignmentCenter;
-  constexpr int kFar = Gdiplus::StringAlignmentFar;
-  if (!alignment) return SetAlignments(format, kNear, kCentre);
-  switch (*alignment) {
-    case label_alignment::kLeft: return SetAlignments(format, kNear, kCentre);
-    case label_alignment::kCentre: return SetAlignments(format, kCentre, kCentre);
-    case label_alignment::kRight: return SetAlignments(format, kFar, kCentre);
-    case label_alignment::kCentred: return SetAlignments(format, kCentre, kCentre);
-    case label_alignment::kTopLeft: return SetAlignments(format, kNear, kNear);
-    case label_alignment::kBottomRight: return SetAlignments(format, kFar, kFar);
-    default: return;
-  }
-}
 
 // Measured in an empty layout rectangle, which GDI+ takes as no limit.
 float MeasureTextWidth(int parent, const std::string& text, Gdiplus::GpFont* font,
@@ -87,19 +55,7 @@ float MeasureTextWidth(int parent, const std::string& text, Gdiplus::GpFont* fon
   return bounds.Width;
 }
 
-// Truncates toward zero; values beyond int (or not a number) are held at the edge instead of overflowing.
-int WholePixels(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
-  if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(value);
-}
 
-int GeometryAccess(int id, std::optional<int> value, float (*get)(int), void (*set)(int, float)) {
-  if (!value) return WholePixels(get(id));
-  if (*value != WholePixels(get(id))) set(id, static_cast<float>(*value));
-  return *value;
-}
 
 // What a text hand-over may change in the record; compared to tell whether the core already repainted.
 auto TextLook(const Element& element) {
@@ -211,11 +167,11 @@ void Label::destroy() {
   fields_ = {};
 }
 
-int Label::left(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetLeft, SetLeft); }
-int Label::top(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetTop, SetTop); }
-int Label::width(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetWidth, SetWidth); }
+int Label::left(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetLeft, SetLeft); }
+int Label::top(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetTop, SetTop); }
+int Label::width(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetWidth, SetWidth); }
 int Label::height(std::optional<int> value) {
-  return GeometryAccess(fields_.elementId, value, GetHeight, SetHeight);
+  return WholeGeometry(fields_.elementId, value, GetHeight, SetHeight);
 }
 
 void Label::move(std::optional<int> left, std::optional<int> top, std::optional<int> width,

@@ -3,6 +3,7 @@
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
+#include "ui/runtime/whole_pixels.h"
 
 #include <cmath>
 #include <utility>
@@ -21,10 +22,7 @@ constexpr int kNoElement = -1;
 
 int GeometryAccess(int id, std::optional<int> value, float (*get)(int), void (*set)(int, float)) {
   if (id == 0 || FindElement(id) == 0) return kNoElement;
-  const int current = static_cast<int>(std::trunc(get(id)));
-  if (!value) return current;
-  if (*value != current) set(id, static_cast<float>(*value));
-  return *value;
+  return WholeGeometry(id, value, get, set);
 }
 
 void DrawPicture(Gdiplus::GpGraphics* graphics, ByteView pictureData, int naturalSize, const FloatRect& area) {

@@ -10,6 +10,7 @@
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/redraw.h"
 #include "ui/runtime/window_tables.h"
+#include "ui/runtime/whole_pixels.h"
 
 #include <algorithm>
 #include <climits>
@@ -47,19 +48,12 @@ constexpr std::array<float, 25> IdentityMatrix() {
 // Row 4, column 4 of the 5 × 5 matrix scales alpha.
 constexpr std::size_t kAlphaScale = 3 * 5 + 3;
 
-// Truncates toward zero; values beyond int (or not a number) are held at the edge instead of overflowing.
-int WholePixels(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
-  if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(value);
-}
 
+
+// A picture without an element answers -1.
 int GeometryAccess(int id, std::optional<int> value, float (*get)(int), void (*set)(int, float)) {
   if (FindElement(id) == 0) return -1;
-  if (!value) return WholePixels(get(id));
-  if (*value != WholePixels(get(id))) set(id, static_cast<float>(*value));
-  return *value;
+  return WholeGeometry(id, value, get, set);
 }
 
 UINT GifPeriod(const std::vector<int>& delays) {

@@ -5,6 +5,7 @@
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/gdiplus_state.h"
 #include "ui/runtime/window_tables.h"
+#include "ui/runtime/whole_pixels.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,19 +22,7 @@ constexpr int kHandledEvents[] = {ev::kClosing, ev::kMouseEnter,      ev::kMouse
                                   ev::kLeftUp,  ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
                                   ev::kRightDoubleClick};
 
-// Truncates toward zero; values beyond int (or not a number) are held at the edge instead of overflowing.
-int WholePixels(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
-  if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(value);
-}
 
-int GeometryAccess(int id, std::optional<int> value, float (*get)(int), void (*set)(int, float)) {
-  if (!value) return WholePixels(get(id));
-  if (*value != WholePixels(get(id))) set(id, static_cast<float>(*value));
-  return *value;
-}
 
 }  // namespace
 
@@ -145,14 +134,14 @@ void ProgressStrip::move(std::optional<int> left, std::optional<int> top, std::o
 }
 
 int ProgressStrip::left(std::optional<int> value) {
-  return GeometryAccess(fields_.elementId, value, GetLeft, SetLeft);
+  return WholeGeometry(fields_.elementId, value, GetLeft, SetLeft);
 }
-int ProgressStrip::top(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetTop, SetTop); }
+int ProgressStrip::top(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetTop, SetTop); }
 int ProgressStrip::width(std::optional<int> value) {
-  return GeometryAccess(fields_.elementId, value, GetWidth, SetWidth);
+  return WholeGeometry(fields_.elementId, value, GetWidth, SetWidth);
 }
 int ProgressStrip::height(std::optional<int> value) {
-  return GeometryAccess(fields_.elementId, value, GetHeight, SetHeight);
+  return WholeGeometry(fields_.elementId, value, GetHeight, SetHeight);
 }
 
 bool ProgressStrip::visible(std::optional<bool> value) {
