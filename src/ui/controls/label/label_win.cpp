@@ -187,28 +187,7 @@ void Label::setStateCallback(BoundCallable callback) {
 }
 
 void Label::setAlignment(std::optional<int> horizontal, std::optional<int> vertical) {
-  if (!fields_.stringFormat) fields_.stringFormat = MakeStringFormat(fields_.formatFlags);
-  Gdiplus::GpStringFormat* format = fields_.stringFormat.get();
-  if (format == nullptr) return;
-
-  Gdiplus::StringAlignment oldHorizontal = Gdiplus::StringAlignmentNear;
-  Gdiplus::StringAlignment oldVertical = Gdiplus::StringAlignmentNear;
-  gdip::GdipGetStringFormatAlign(format, &oldHorizontal);
-  gdip::GdipGetStringFormatLineAlign(format, &oldVertical);
-  if (horizontal) gdip::GdipSetStringFormatAlign(format, static_cast<Gdiplus::StringAlignment>(*horizontal));
-  if (vertical) gdip::GdipSetStringFormatLineAlign(format, static_cast<Gdiplus::StringAlignment>(*vertical));
-  Gdiplus::StringAlignment newHorizontal = oldHorizontal;
-  Gdiplus::StringAlignment newVertical = oldVertical;
-  gdip::GdipGetStringFormatAlign(format, &newHorizontal);
-  gdip::GdipGetStringFormatLineAlign(format, &newVertical);
-
-  const int id = fields_.elementId;
-  const Element* record = FindElementRecord(id);
-  if (record == nullptr) return;
-  // A format new to the element is repainted by the core; the same format changed in place is not.
-  const bool alreadyHeld = record->stringFormat == format;
-  SetStringFormat(id, format);
-  if (alreadyHeld && (newHorizontal != oldHorizontal || newVertical != oldVertical)) RepaintIfShown(id);
+  SetElementAlignment(fields_.elementId, fields_.stringFormat, fields_.formatFlags, horizontal, vertical);
 }
 
 void Label::restyle(const LabelRestyleArgs& args) {

@@ -23,4 +23,9 @@ void SetAlignments(Gdiplus::GpStringFormat* format, int horizontal, int vertical
 // centred; values outside the table keep what the format has.
 void ApplyAlignment(Gdiplus::GpStringFormat* format, std::optional<int> alignment);
 
+// A text control's `set alignment`: makes the control's format when it has none, sets the alignments given
+// (0 near, 1 centre, 2 far), hands the format to the element and repaints it when its own format changed in place.
+void SetElementAlignment(int elementId, GdipStringFormat& format, int formatFlags, std::optional<int> horizontal,
+                         std::optional<int> vertical);
+
 }  // namespace tvl

@@ -3,6 +3,9 @@
 #include "base/codepage.h"
 #include "ui/controls/label/label.h"
 #include "ui/runtime/drawing.h"
+#include "ui/runtime/element_core.h"
+#include "ui/runtime/element_table.h"
+#include "ui/runtime/redraw.h"
 #include "ui/runtime/ui_default_font.h"
 
 namespace tvl {
@@ -45,6 +48,33 @@ void ApplyAlignment(Gdiplus::GpStringFormat* format, std::optional<int> alignmen
     case label_alignment::kTopLeft: return SetAlignments(format, kNear, kNear);
     case label_alignment::kBottomRight: return SetAlignments(format, kFar, kFar);
     default: return;
+  }
+}
+
+void SetElementAlignment(int elementId, GdipStringFormat& format, int formatFlags, std::optional<int> horizontal,
+                         std::optional<int> vertical) {
+  if (!format) format = MakeStringFormat(formatFlags);
+  Gdiplus::GpStringFormat* raw = format.get();
+  if (raw == nullptr) return;
+
+  Gdiplus::StringAlignment oldHorizontal = Gdiplus::StringAlignmentNear;
+  Gdiplus::StringAlignment oldVertical = Gdiplus::StringAlignmentNear;
+  gdip::GdipGetStringFormatAlign(raw, &oldHorizontal);
+  gdip::GdipGetStringFormatLineAlign(raw, &oldVertical);
+  if (horizontal) gdip::GdipSetStringFormatAlign(raw, static_cast<Gdiplus::StringAlignment>(*horizontal));
+  if (vertical) gdip::GdipSetStringFormatLineAlign(raw, static_cast<Gdiplus::StringAlignment>(*vertical));
+  Gdiplus::StringAlignment newHorizontal = oldHorizontal;
+  Gdiplus::StringAlignment newVertical = oldVertical;
+  gdip::GdipGetStringFormatAlign(raw, &newHorizontal);
+  gdip::GdipGetStringFormatLineAlign(raw, &newVertical);
+
+  const Element* record = FindElementRecord(elementId);
+  if (record == nullptr) return;
+  // A format new to the element is repainted by the core; the same format changed in place is not.
+  const bool alreadyHeld = record->stringFormat == raw;
+  SetStringFormat(elementId, raw);
+  if (alreadyHeld && (newHorizontal != oldHorizontal || newVertical != oldVertical) && IsShown(elementId)) {
+    Redraw(FindElement(elementId));
   }
 }
 
