@@ -149,10 +149,6 @@ def checklist(payload_zip, ours, nsis):
     return "\n".join(lines) + "\n"
 
 
-def median(values):
-    return statistics.median(values)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=15, help="measured runs of each installer (default 15)")
@@ -206,7 +202,7 @@ def main():
     unpack_lines = [line.split("\t") for line in unpack.stdout.decode().splitlines()]
 
     def column(label, index):
-        return median([run[index] for run in runs[label]])
+        return statistics.median([run[index] for run in runs[label]])
 
     def packs_of(tree):
         return sum(os.path.getsize(os.path.join(tree, "resources", name))
