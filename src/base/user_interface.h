@@ -3,6 +3,7 @@
 // dispatch. Production shows real dialogs; tests install a double that answers.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tvl {
@@ -32,6 +33,9 @@ class UserInterface {
 
   // Dispatches the window messages already queued for the calling thread, then returns.
   virtual void dispatchPendingMessages() = 0;
+  // The shell's folder browser with the prompt (code-page-936); the chosen folder, or empty when cancelled. An
+  // interface that cannot show one cancels.
+  virtual std::string chooseFolder(std::string_view prompt, void* owner) { return {}; }
 };
 
 // The interface in force: the platform one unless a test installed another.

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <objbase.h>
+#include <shlobj.h>
+
 namespace tvl {
 namespace {
 
@@ -14,6 +17,24 @@ class WindowsUi final : public UserInterface {
     std::u16string wideCaption = Utf16FromCp936(caption);
     return ::MessageBoxW(static_cast<HWND>(owner), reinterpret_cast<const wchar_t*>(wideText.c_str()),
                          reinterpret_cast<const wchar_t*>(wideCaption.c_str()), style);
+  }
+
+  std::string chooseFolder(std::string_view prompt, void* owner) override {
+    // The browser needs COM on this thread; a thread that already has it keeps its own.
+    HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::u16string widePrompt = Utf16FromCp936(prompt);
+    BROWSEINFOW info{};
+    info.hwndOwner = static_cast<HWND>(owner);
+    info.lpszTitle = reinterpret_cast<const wchar_t*>(widePrompt.c_str());
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    std::string chosen;
+    if (PIDLIST_ABSOLUTE list = ::SHBrowseForFolderW(&info)) {
+      wchar_t path[MAX_PATH] = {};
+      if (::SHGetPathFromIDListW(list, path)) chosen = Cp936FromUtf16(reinterpret_cast<const char16_t*>(path));
+      ::CoTaskMemFree(list);
+    }
+    if (SUCCEEDED(com)) ::CoUninitialize();
+    return chosen;
   }
 
   void dispatchPendingMessages() override {

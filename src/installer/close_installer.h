@@ -19,4 +19,9 @@ enum class HideWindows { No, Yes };
 // EndProcess::Yes, ends the program with exitCode. HideWindows::No leaves the windows alone.
 void CloseInstaller(EndProcess endProcess, HideWindows hideWindows = HideWindows::Yes, std::uint32_t exitCode = 0);
 
+// Hides the windows, then ends the program if the report has finished; otherwise the report thread ends it when
+// it finishes and finds the main window hidden. Hiding comes first: a report finishing between the check and the
+// hiding would otherwise leave a hidden program that nobody ends.
+void CloseInstallerAfterReport();
+
 }  // namespace tvl

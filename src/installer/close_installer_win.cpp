@@ -1,5 +1,7 @@
 #include "installer/close_installer.h"
 
+#include "reporting/statistics_report.h"
+
 namespace tvl {
 namespace {
 
@@ -23,6 +25,11 @@ void CloseInstaller(EndProcess endProcess, HideWindows hideWindows, std::uint32_
     }
   }
   if (endProcess == EndProcess::Yes) ::ExitProcess(exitCode);
+}
+
+void CloseInstallerAfterReport() {
+  CloseInstaller(EndProcess::No);
+  if (IsReportDone()) ::ExitProcess(0);
 }
 
 }  // namespace tvl

@@ -6,6 +6,7 @@
 #include "installer/default_install_dir.h"
 #include "installer/embedded_data.h"
 #include "installer/install_job.h"
+#include "installer/installer_page.h"
 #include "installer/main_window.h"
 #include "installer/own_process.h"
 #include "installer/working_set.h"
@@ -27,22 +28,21 @@ ResourcePack& InstallerImagePack() {
   return pack;
 }
 
-// FIXME: the wizard shows no page yet. When the page exists it is built here and registers itself with
-// SetInstallPage; until then the job drives the page that is not there, and the wizard is an empty window.
-void BuildPage(HWND window) {
-  InstallerContext& run = Installer();
+// In silent mode nothing of the page is ever shown, so only what the silent job needs is made: no font choice,
+// no image pack, no elements. The job's page changes go to the page that is not there.
+void BuildSilentRun() {
+  Installer().install.installDir = DefaultInstallDir();
+  RunInstallJob();
+  // The worker exists to run while a page is shown; here it starts once the product is in place (the report
+  // waits for it), so its systeminfo child does not compete with the unpacking.
+  StartOsNameWorker();
+}
+
+void BuildInstallerPage(InstallerPage& page, HWND window) {
   ChooseUiDefaultFont();
   // A pack that does not load leaves the page without its pictures; it is built anyway.
   LoadEmbeddedPack(InstallerImagePack(), EmbeddedData::InstallerImagePack);
-  run.install.installDir = DefaultInstallDir();
-  if (run.startup.silent) {
-    // No page is shown, so the OS name is not looked up while one is: the worker starts once the job has put
-    // the product in place (the report waits for it), and its systeminfo child does not compete with the
-    // unpacking.
-    RunInstallJob();
-    StartOsNameWorker();
-    return;
-  }
+  page.build(window, InstallerImagePack());
   StartOsNameWorker();
   ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   TrimWorkingSet();
@@ -50,13 +50,17 @@ void BuildPage(HWND window) {
 }
 
 // The run mode and tags are fixed here, before any worker thread exists.
-void OnMainWindowCreate(HWND window) {
+void OnMainWindowCreate(InstallerPage& page, HWND window) {
   InstallerContext& run = Installer();
   StartupReading reading = ReadCommandLine(OwnCommandLine());
   run.startup = reading.options;
   if (reading.startSilentTimer) StartMainTimer(MainTimer::Silent, kSilentTimerMilliseconds);
   run.tags = DistributionTagsFromFileName(OwnFileName());
-  BuildPage(window);
+  if (run.startup.silent) {
+    BuildSilentRun();
+  } else {
+    BuildInstallerPage(page, window);
+  }
 }
 
 int Run(HINSTANCE instance) {
@@ -66,7 +70,9 @@ int Run(HINSTANCE instance) {
   // A skin pack that does not load leaves the controls without their images; start-up goes on.
   LoadEmbeddedPack(SkinPack(), EmbeddedData::SkinPack);
   BuildDefaultHexKey();
-  if (!CreateMainWindow(instance, OnMainWindowCreate)) return 1;
+  // After GDI+, so that the page's controls are gone before it shuts down.
+  InstallerPage page(ProgramPagePeers());
+  if (!CreateMainWindow(instance, [&page](HWND window) { OnMainWindowCreate(page, window); })) return 1;
 
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {

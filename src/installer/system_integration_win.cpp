@@ -7,7 +7,6 @@
 #include "installer/os_version.h"
 #include "installer/registry_value.h"
 #include "installer/shell_link.h"
-#include "reporting/statistics_report.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -132,19 +131,20 @@ void LaunchMainProgram() {
   const InstallerContext& run = Installer();
   const std::string folder = run.install.installDir + "\\";
   const std::string program = folder + "TvlSoftMain.exe";
-  bool endNow = true;
   if (FileExists(program)) {
     const wchar_t* parameters = run.startup.runHidden ? L"[Command][AutomaticStart]" : nullptr;
     ::ShellExecuteW(nullptr, L"open", Wide(Utf16FromCp936(program)), parameters, Wide(Utf16FromCp936(folder)),
                     SW_SHOWNORMAL);
-    endNow = IsReportDone();
-  } else if (!run.startup.silent) {
+    CloseInstallerAfterReport();
+    return;
+  }
+  if (!run.startup.silent) {
     static const std::string text =
         Cp936FromUtf16(u"糟糕！未找到塔沃拉软件助手主程序,无法启动！请检查安装程序是否被拦截后重新安装。");
     static const std::string caption = Cp936FromUtf16(u"提示：");
     Ui().showMessage(text, caption, box::kOk | MB_ICONERROR, nullptr);
   }
-  CloseInstaller(endNow ? EndProcess::Yes : EndProcess::No);
+  CloseInstaller(EndProcess::Yes);
 }
 
 }  // namespace tvl

@@ -15,6 +15,11 @@ namespace tvl {
 using Argb = std::uint32_t;
 
 inline constexpr Argb kTransparent = 0x00FFFFFF;
+
+// A Windows colour value (red in the low byte), made opaque.
+constexpr Argb ArgbFromColourValue(std::uint32_t rgb) {
+  return 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+}
 // A border colour that means "no border".
 inline constexpr Argb kNoBorder = static_cast<Argb>(-3486);
 // Ids up to this value mean "no element".

@@ -18,13 +18,10 @@ namespace tvl {
 
 // The default colours, given as Windows colour values (red in the low byte) and made opaque.
 namespace link_colour {
-constexpr Argb FromColourValue(std::uint32_t rgb) {
-  return 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
-}
-inline constexpr Argb kNormal = FromColourValue(0);
-inline constexpr Argb kHover = FromColourValue(0xC06000);
-inline constexpr Argb kVisited = FromColourValue(0x80);
-inline constexpr Argb kPressed = FromColourValue(0xFF0000);
+inline constexpr Argb kNormal = ArgbFromColourValue(0);
+inline constexpr Argb kHover = ArgbFromColourValue(0xC06000);
+inline constexpr Argb kVisited = ArgbFromColourValue(0x80);
+inline constexpr Argb kPressed = ArgbFromColourValue(0xFF0000);
 }  // namespace link_colour
 
 // The arguments of Link::create in their order; absent ones take the defaults noted. Colours are ARGB.

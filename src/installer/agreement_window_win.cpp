@@ -1,0 +1,158 @@
+#include "installer/agreement_window.h"
+
+#include "base/codepage.h"
+#include "installer/embedded_data.h"
+#include "ui/runtime/bound_callable.h"
+#include "ui/scene_object/scene.h"
+
+#include <string>
+
+namespace tvl {
+namespace {
+
+constexpr wchar_t kPanelClass[] = L"TvlAgreementPanel";
+constexpr int kWidth = 437;
+constexpr int kHeight = 333;
+constexpr int kBelowOwnerTop = 10;
+constexpr Argb kAccentGreen = 0xFF009A61;
+constexpr Argb kWhite = 0xFFFFFFFF;
+constexpr int kClickCode = 3;
+
+const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+LRESULT CALLBACK PanelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK AgreementProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The owner comes back before this window goes, or the system would activate some other program's window.
+  if (message == WM_CLOSE) {
+    if (HWND owner = ::GetWindow(window, GW_OWNER)) ::EnableWindow(owner, TRUE);
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisterClasses(HINSTANCE instance) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = AgreementProcedure;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  windowClass.lpszClassName = kAgreementWindowClass;
+  if (!::RegisterClassW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  WNDCLASSW panelClass{};
+  panelClass.lpfnWndProc = PanelProcedure;
+  panelClass.hInstance = instance;
+  panelClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  panelClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+  panelClass.lpszClassName = kPanelClass;
+  return ::RegisterClassW(&panelClass) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+SIZE ClientSize(HWND window) {
+  RECT rect{};
+  ::GetClientRect(window, &rect);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The window and its two children, placed as the design has them.
+struct AgreementWindows {
+  HWND window = nullptr;
+  HWND panel = nullptr;
+  HWND editBox = nullptr;
+};
+
+AgreementWindows CreateWindows(HWND owner, const std::u16string& text) {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  AgreementWindows made;
+  if (!RegisterClasses(instance)) return made;
+  RECT ownerRect{};
+  ::GetWindowRect(owner, &ownerRect);
+  made.window = ::CreateWindowExW(0, kAgreementWindowClass, reinterpret_cast<const wchar_t*>(u"朗泊软件 -  用户协议"),
+                                  WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, kWidth,
+                                  kHeight, owner, nullptr, instance, nullptr);
+  if (!made.window) return made;
+  RECT rect{};
+  ::GetWindowRect(made.window, &rect);
+  // Only the top edge follows the page; where it starts across is the system's choice.
+  int left = rect.left;
+  if (left < 0 || left == static_cast<int>(CW_USEDEFAULT)) left = ownerRect.left;
+  ::SetWindowPos(made.window, nullptr, left, ownerRect.top + kBelowOwnerTop, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+  SIZE size = ClientSize(made.window);
+  made.panel = ::CreateWindowExW(0, kPanelClass, reinterpret_cast<const wchar_t*>(u"画板1"),
+                                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 4, 30, size.cx - 8, size.cy - 34,
+                                 made.window, nullptr, instance, nullptr);
+  SIZE panel = ClientSize(made.panel);
+  made.editBox = ::CreateWindowExW(0, L"EDIT", L"*",
+                                   WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                                   4, 4, panel.cx - 8, panel.cy - 8, made.panel, nullptr, instance, nullptr);
+  if (made.editBox) ::SetWindowTextW(made.editBox, Wide(text));
+  return made;
+}
+
+// Runs the window's messages until it is gone. A quit request ends the window too, and is left for the loop
+// that waits for it.
+void RunModalLoop(HWND window) {
+  MSG message;
+  while (::IsWindow(window)) {
+    BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      ::DestroyWindow(window);
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    if (got < 0) {
+      ::DestroyWindow(window);
+      return;
+    }
+    if (!::IsDialogMessageW(window, &message)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+}
+
+}  // namespace
+
+void ShowAgreement(HWND owner, ByteView text) {
+  const std::u16string wideText =
+      Utf16FromCp936(AsText(text));
+  AgreementWindows windows = CreateWindows(owner, wideText);
+  if (!windows.window) return;
+
+  Scene scene;
+  SceneCreateArgs args;
+  args.window = windows.window;
+  args.backgroundColour = kAccentGreen;
+  args.captionButtons = caption_button::kClose;
+  args.title = Cp936FromUtf16(u"塔沃拉软件助手 - 用户协议");
+  args.titleColour = kWhite;
+  args.frameKind = frame_kind::kRightAngle;
+  args.layered = 0;
+  args.drag = 1;
+  args.fixedSize = 1;
+  scene.create(args);
+  SIZE size = ClientSize(windows.window);
+  scene.moveCaptionButton(caption_button::kClose, size.cx - 34, 2);
+  HWND window = windows.window;
+  scene.setCaptionCallback(MakeBoundCallable(3, [window](const CallArguments& a) {
+    if (a[0] == caption_button::kClose && a[2] == kClickCode) ::PostMessageW(window, WM_CLOSE, 0, 0);
+    return 0;
+  }));
+
+  const bool ownerWasEnabled = owner && !::EnableWindow(owner, FALSE);
+  ::ShowWindow(windows.window, SW_SHOW);
+  ::SetFocus(windows.editBox);
+  ::SendMessageW(windows.editBox, EM_SETSEL, 0, 0);
+  ::SendMessageW(windows.editBox, EM_SCROLLCARET, 0, 0);
+  RunModalLoop(windows.window);
+  if (ownerWasEnabled) {
+    ::EnableWindow(owner, TRUE);
+    ::SetActiveWindow(owner);
+  }
+}
+
+void ShowAgreement(HWND owner) { ShowAgreement(owner, EmbeddedBytes(EmbeddedData::Agreement)); }
+
+}  // namespace tvl

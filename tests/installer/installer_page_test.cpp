@@ -1,0 +1,595 @@
+// The installer page on the real main window with real GDI+, driven with mouse messages: its layout at two
+// window sizes, every click the page reacts to, the options with the edit host window, the folder checks, the
+// close question, the job's views and the agreement window.
+
+#include "installer/installer_page.h"
+
+#include "base/codepage.h"
+#include "base/user_interface.h"
+#include "installer/agreement_window.h"
+#include "installer/close_installer.h"
+#include "installer/core/install_state.h"
+#include "installer/core/installer_types.h"
+#include "installer/embedded_data.h"
+#include "installer/install_job.h"
+#include "installer/main_window.h"
+#include "scratch_folder.h"
+#include "ui/runtime/drawing.h"
+#include "ui/runtime/element_core.h"
+#include "ui/runtime/element_table.h"
+#include "ui/runtime/image_bytes.h"
+#include "ui/runtime/resource_pack.h"
+#include "ui/runtime/skin_pack.h"
+#include "ui/scene/window_properties.h"
+#include "ui/scene/window_property_access.h"
+#include "ui_test_support.h"
+#include "zip_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+namespace tvl {
+
+[[maybe_unused]] static void PrintTo(const FloatRect& r, std::ostream* out) {
+  *out << "{" << r.left << ", " << r.top << ", " << r.width << ", " << r.height << "}";
+}
+
+namespace test {
+namespace {
+
+std::string Cp936(const char16_t* text) { return Cp936FromUtf16(text); }
+
+class RecordingPagePeers final : public PagePeers {
+ public:
+  void runInstallJob() override {
+    ++jobs;
+    if (onRunJob) onRunJob();
+  }
+  void launchMainProgram() override { ++launches; }
+  void showAgreement(HWND owner) override { agreementOwners.push_back(owner); }
+  void quit() override { ++quits; }
+  void closeAfterReport() override { ++closes; }
+
+  std::function<void()> onRunJob;
+  int jobs = 0;
+  int launches = 0;
+  std::vector<HWND> agreementOwners;
+  int quits = 0;
+  int closes = 0;
+};
+
+// Answers message boxes and the folder browser as told, and keeps what was asked.
+class AnsweringUi final : public UserInterface {
+ public:
+  int showMessage(std::string_view text, std::string_view caption, std::uint32_t style, void*) override {
+    asked.push_back({std::string(text), std::string(caption), style});
+    return answer;
+  }
+  void dispatchPendingMessages() override {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+  std::string chooseFolder(std::string_view prompt, void*) override {
+    prompts.push_back(std::string(prompt));
+    return folder;
+  }
+
+  struct Asked {
+    std::string text;
+    std::string caption;
+    std::uint32_t style;
+  };
+  std::vector<Asked> asked;
+  int answer = box::kAnswerCancel;
+  std::vector<std::string> prompts;
+  std::string folder;
+};
+
+struct Rect {
+  int left, top, width, height;
+};
+
+class InstallerPageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    LoadEmbeddedPack(SkinPack(), EmbeddedData::SkinPack);
+    LoadEmbeddedPack(Images(), EmbeddedData::InstallerImagePack);
+  }
+
+  static ResourcePack& Images() {
+    static ResourcePack pack;
+    return pack;
+  }
+
+  void SetUp() override {
+    Installer() = {};
+    CurrentInstallState() = {};
+    SetUi(&ui);
+  }
+
+  void TearDown() override {
+    SetUi(nullptr);
+    if (window && ::IsWindow(window)) ::DestroyWindow(window);
+    MSG quit;
+    while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+
+  // The main window at its place, resized before the page is built when asked, and shown.
+  void open(int width = 503, int height = 353) {
+    window = CreateMainWindow(::GetModuleHandleW(nullptr), [&](HWND created) {
+      if (width != 503 || height != 353) {
+        ::SetWindowPos(created, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      page.build(created, Images());
+    });
+    ASSERT_NE(window, nullptr);
+    ::ShowWindow(window, SW_SHOW);
+    PumpUntil([] { return false; }, 50);
+  }
+
+  PageElements& e() { return page.elements(); }
+
+  // A press and release in the middle of the element, as the mouse sends them.
+  void click(int elementId) {
+    ASSERT_NE(elementId, 0);
+    FloatRect r = GetRect(elementId);
+    LPARAM at = MAKELPARAM(static_cast<int>(r.left + r.width / 2), static_cast<int>(r.top + r.height / 2));
+    ::SendMessageW(window, WM_MOUSEMOVE, 0, at);
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(window, WM_LBUTTONUP, 0, at);
+  }
+
+  Pixels foreground() const {
+    return ReadPixels(GetWindowPointer<Gdiplus::GpBitmap*>(window, window_property::kForegroundBitmap));
+  }
+
+  // How many pixels of the element's area differ from the artwork drawn over an opaque background.
+  int differencesFromArtwork(int elementId, const std::string& imageName, Argb background) {
+    Bytes bytes = Images().GetResource(imageName);
+    Gdiplus::GpImage* image = ImageFromBytes(bytes);
+    if (!image) return -1;
+    GdipBitmap bitmap = CreateBitmap(148, 39);
+    Pixels art;
+    {
+      GdipGraphics graphics = GraphicsOf(bitmap.get());
+      GdipBrush fill = CreateSolidBrush(background);
+      FillRect(graphics.get(), fill.get(), {0, 0, 148, 39});
+      DrawImageInto(graphics.get(), image, {0, 0, 148, 39});
+    }
+    art = ReadPixels(bitmap.get());
+    ReleaseImage(image);
+    FloatRect r = GetRect(elementId);
+    Pixels shown = foreground();
+    int differences = 0;
+    for (int y = 0; y < 39; ++y) {
+      for (int x = 0; x < 148; ++x) {
+        if (!Near(shown.at(static_cast<int>(r.left) + x, static_cast<int>(r.top) + y), art.at(x, y), 24)) {
+          ++differences;
+        }
+      }
+    }
+    return differences;
+  }
+
+  std::vector<int> shownElements() {
+    PageElements& p = e();
+    std::vector<std::pair<int, int>> all = {
+        {1, p.installButtonA.elementId()},   {2, p.agreementBox.elementId()},    {3, p.agreementCaption.elementId()},
+        {4, p.agreementLink.elementId()},    {5, p.optionsButton.elementId()},   {6, p.installButtonB.elementId()},
+        {7, p.browseButton.elementId()},     {8, p.folderCaption.elementId()},   {9, p.requiredSpaceText.elementId()},
+        {10, p.freeSpaceText.elementId()},   {11, p.desktopBox.elementId()},     {12, p.desktopCaption.elementId()},
+        {13, p.quickLaunchBox.elementId()},  {14, p.quickLaunchCaption.elementId()}, {15, p.progressBar.elementId()},
+        {16, p.finishButton.elementId()},    {17, p.quitButton.elementId()},     {18, p.failureText.elementId()},
+        {19, p.logo.elementId()},            {20, p.title.elementId()},          {21, p.optionsPanel.elementId()},
+        {22, p.closeButton.elementId()},     {23, p.minimiseButton.elementId()},
+    };
+    std::vector<int> shown;
+    for (auto [number, id] : all) {
+      if (IsShown(id)) shown.push_back(number);
+    }
+    return shown;
+  }
+
+  RecordingPagePeers peers;
+  AnsweringUi ui;
+  InstallerPage page{peers};
+  HWND window = nullptr;
+};
+
+// Always on the page: logo, title, panel, close and minimise.
+const std::vector<int> kWelcome = {1, 2, 3, 4, 5, 19, 20, 21, 22, 23};
+const std::vector<int> kOptions = {6, 7, 8, 9, 10, 11, 12, 13, 14, 19, 20, 21, 22, 23};
+const std::vector<int> kInstalling = {15, 19, 20, 21, 22, 23};
+
+TEST_F(InstallerPageTest, LayoutFollowsTheWindowSizeAtCreation) {
+  for (auto [w, h] : {std::pair{503, 353}, std::pair{603, 453}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    open(w, h);
+    PageElements& p = e();
+    const int centre = (w - 148) / 2;
+    struct Row {
+      const char* name;
+      int id;
+      Rect rect;
+    } rows[] = {
+        {"options panel", p.optionsPanel.elementId(), {9, h - 109, w - 17, 100}},
+        {"logo", p.logo.elementId(), {(w - 380) / 2, 95, 380, 77}},
+        {"title", p.title.elementId(), {12, 10, 215, 22}},
+        {"install button A", p.installButtonA.elementId(), {centre, h - 90, 148, 39}},
+        {"agreement box", p.agreementBox.elementId(), {15, h - 32, 14, 14}},
+        {"agreement caption", p.agreementCaption.elementId(), {31, h - 34, 85, 20}},
+        {"agreement link", p.agreementLink.elementId(), {114, h - 34, 85, 20}},
+        {"options button", p.optionsButton.elementId(), {w - 85, h - 38, 70, 22}},
+        {"close button", p.closeButton.elementId(), {w - 41, 9, 32, 28}},
+        {"minimise button", p.minimiseButton.elementId(), {w - 71, 9, 32, 28}},
+        {"install button B", p.installButtonB.elementId(), {centre, h - 59, 148, 39}},
+        {"browse button", p.browseButton.elementId(), {w - 62, h - 93, 48, 22}},
+        {"folder caption", p.folderCaption.elementId(), {15, h - 92, 100, 22}},
+        {"required space", p.requiredSpaceText.elementId(), {15, h - 60, 130, 22}},
+        {"free space", p.freeSpaceText.elementId(), {15, h - 38, 130, 22}},
+        {"desktop box", p.desktopBox.elementId(), {w - 120, h - 57, 14, 14}},
+        {"desktop caption", p.desktopCaption.elementId(), {w - 104, h - 59, 100, 20}},
+        {"quick-launch box", p.quickLaunchBox.elementId(), {w - 120, h - 34, 14, 14}},
+        {"quick-launch caption", p.quickLaunchCaption.elementId(), {w - 104, h - 36, 100, 20}},
+        {"progress bar", p.progressBar.elementId(), {20, h - 70, w - 40, 20}},
+        {"finish button", p.finishButton.elementId(), {centre, h - 90, 148, 45}},
+        {"quit button", p.quitButton.elementId(), {centre, h - 85, 148, 45}},
+        {"failure text", p.failureText.elementId(), {10, h - 150, w - 20, 28}},
+    };
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      ASSERT_NE(row.id, 0);
+      FloatRect r = GetRect(row.id);
+      EXPECT_EQ((FloatRect{static_cast<float>(row.rect.left), static_cast<float>(row.rect.top),
+                           static_cast<float>(row.rect.width), static_cast<float>(row.rect.height)}),
+                r);
+    }
+    EXPECT_EQ(shownElements(), kWelcome);
+    EXPECT_EQ(&CurrentInstallPage(), &page);
+    EXPECT_EQ(GetText(p.title.elementId()), Cp936(u"塔沃拉软件助手 2.8 安装程序"));
+    EXPECT_EQ(GetText(p.failureText.elementId()), InstallFailureText());
+    EXPECT_EQ(differencesFromArtwork(p.installButtonA.elementId(), "InstallButton1", 0xFFFFFFFF), 0);
+    EXPECT_FALSE(Installer().install.installDir.empty()) << "the default folder is chosen while building";
+    ::DestroyWindow(window);
+    window = nullptr;
+  }
+}
+
+TEST_F(InstallerPageTest, UntickedAgreementDisablesInstallAndOptionsUntilTickedAgain) {
+  open();
+  PageElements& p = e();
+  const InstallOptions& install = Installer().install;
+  const Pixels ticked = foreground();
+
+  click(p.agreementBox.elementId());
+  EXPECT_FALSE(install.agreementAccepted);
+  EXPECT_EQ(p.installButtonA.disabled(), 1);
+  EXPECT_EQ(p.optionsButton.disabled(), 1);
+  EXPECT_EQ(differencesFromArtwork(p.installButtonA.elementId(), "InstallButton4", 0xFFFFFFFF), 0);
+  FloatRect box = GetRect(p.agreementBox.elementId());
+  EXPECT_GT(CountDifferences(ticked, foreground(), static_cast<int>(box.left), static_cast<int>(box.top), 14, 14), 0)
+      << "the box shows the empty image";
+  FloatRect options = GetRect(p.optionsButton.elementId());
+  EXPECT_GT(CountDifferences(ticked, foreground(), static_cast<int>(options.left), static_cast<int>(options.top), 70, 22),
+            0)
+      << "the options button takes its disabled look";
+
+  click(p.installButtonA.elementId());
+  click(p.optionsButton.elementId());
+  EXPECT_EQ(peers.jobs, 0);
+  EXPECT_EQ(shownElements(), kWelcome) << "neither button reacts";
+  EXPECT_TRUE(ui.asked.empty());
+
+  click(p.agreementCaption.elementId());
+  EXPECT_TRUE(install.agreementAccepted);
+  EXPECT_EQ(p.installButtonA.disabled(), 0);
+  EXPECT_EQ(p.optionsButton.disabled(), 0);
+  EXPECT_EQ(CountDifferences(ticked, foreground(), 0, 200, 503, 153), 0) << "the Welcome look is back";
+  click(p.optionsButton.elementId());
+  EXPECT_EQ(shownElements(), kOptions);
+}
+
+TEST_F(InstallerPageTest, OptionsShowTheFolderRowAndTheEditHostOverIt) {
+  open();
+  PageElements& p = e();
+  InstallOptions& install = Installer().install;
+  install.installDir = "C:\\Games\\tarvola";
+  click(p.optionsButton.elementId());
+  EXPECT_EQ(shownElements(), kOptions);
+  EXPECT_EQ(p.optionsButton.disabled(), 1);
+
+  HWND host = page.editHost().window();
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(host));
+  EXPECT_EQ(::GetWindow(host, GW_OWNER), window);
+  EXPECT_EQ(::GetFocus(), page.editHost().editBox());
+  wchar_t caption[32] = {};
+  ::GetWindowTextW(host, caption, 32);
+  EXPECT_STREQ(caption, L"langbo edit");
+  RECT main{}, placed{}, box{};
+  ::GetWindowRect(window, &main);
+  ::GetWindowRect(host, &placed);
+  EXPECT_EQ(placed.left, main.left + 75);
+  EXPECT_EQ(placed.top, main.bottom - 93);
+  EXPECT_EQ(placed.right - placed.left, 358);
+  EXPECT_EQ(placed.bottom - placed.top, 22);
+  ::GetWindowRect(page.editHost().editBox(), &box);
+  EXPECT_EQ(box.left - placed.left, 1) << "a 1-pixel green border shows around the box";
+  EXPECT_EQ(placed.right - box.right, 1);
+  HDC dc = ::GetDC(host);
+  EXPECT_EQ(::GetPixel(dc, 0, 10), RGB(20, 173, 96));
+  ::ReleaseDC(host, dc);
+
+  EXPECT_EQ(page.editHost().text(), "C:\\Games\\tarvola");
+  const std::string freeText = GetText(p.freeSpaceText.elementId());
+  EXPECT_TRUE(freeText.starts_with(Cp936(u"可用空间："))) << freeText;
+  EXPECT_NE(freeText, Cp936(u"可用空间：0 GB")) << "drive C: has room";
+  EXPECT_EQ(GetText(p.requiredSpaceText.elementId()), Cp936(u"所需空间：3.89MB"));
+
+  // The window moves: the host follows.
+  ::SetWindowPos(window, nullptr, main.left + 40, main.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::GetWindowRect(host, &placed);
+  EXPECT_EQ(placed.left, main.left + 40 + 75);
+  EXPECT_EQ(placed.top, main.bottom + 30 - 93);
+}
+
+TEST_F(InstallerPageTest, TypedAndBrowsedFoldersUpdateTheFolderSpaceAndInstallButtons) {
+  open();
+  PageElements& p = e();
+  InstallOptions& install = Installer().install;
+  click(p.optionsButton.elementId());
+  HWND box = page.editHost().editBox();
+  ASSERT_NE(box, nullptr);
+
+  struct Row {
+    const char16_t* typed;
+    std::string folder;  // what installDir holds afterwards
+    bool refusedDrive;
+  } rows[] = {
+      {u"C:\\应用\\tarvola", Cp936(u"C:\\应用\\tarvola"), false},
+      {u"Q:\\nowhere", "Q:\\nowhere", true},
+      {u"no drive", "no drive", true},
+      // Emptying the box keeps what was there.
+      {u"", "no drive", true},
+      {u"C:\\tarvola", "C:\\tarvola", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Cp936(row.typed));
+    ::SetWindowTextW(box, reinterpret_cast<const wchar_t*>(row.typed));
+    EXPECT_EQ(install.installDir, row.folder);
+    EXPECT_EQ(p.installButtonA.disabled(), row.refusedDrive ? 1 : 0);
+    EXPECT_EQ(p.installButtonB.disabled(), row.refusedDrive ? 1 : 0);
+    EXPECT_EQ(GetText(p.freeSpaceText.elementId()) == Cp936(u"可用空间：0 GB"), row.refusedDrive);
+  }
+
+  // Typed character by character, as the keyboard does.
+  ::SetWindowTextW(box, L"");
+  for (wchar_t c : std::wstring(L"C:\\x")) ::SendMessageW(box, WM_CHAR, c, 1);
+  EXPECT_EQ(install.installDir, "C:\\x");
+
+  ui.folder = "C:\\";
+  click(p.browseButton.elementId());
+  EXPECT_EQ(ui.prompts, std::vector<std::string>{Cp936(u"请选择安装目录")});
+  EXPECT_EQ(page.editHost().text(), "C:\\tarvola");
+  EXPECT_EQ(install.installDir, "C:\\tarvola");
+  ui.folder = Cp936(u"C:\\游戏");
+  click(p.browseButton.elementId());
+  EXPECT_EQ(install.installDir, Cp936(u"C:\\游戏\\tarvola"));
+  ui.folder = "";
+  click(p.browseButton.elementId());
+  EXPECT_EQ(install.installDir, Cp936(u"C:\\游戏\\tarvola")) << "a cancelled browser changes nothing";
+}
+
+TEST_F(InstallerPageTest, InstallRefusesADriveRootThenHidesTheOptionsAndRunsTheJob) {
+  open();
+  PageElements& p = e();
+  click(p.optionsButton.elementId());
+  ::SetWindowTextW(page.editHost().editBox(), L"C:\\");
+  click(p.installButtonB.elementId());
+  ASSERT_EQ(ui.asked.size(), 1u);
+  EXPECT_EQ(ui.asked[0].text, Cp936(u"请勿将软件安装在驱动器根目录！"));
+  EXPECT_EQ(ui.asked[0].caption, Cp936(u"提示："));
+  EXPECT_EQ(ui.asked[0].style & 0xF0, box::kIconInformation);
+  EXPECT_EQ(peers.jobs, 0);
+  EXPECT_EQ(shownElements(), kOptions);
+  EXPECT_EQ(Installer().install.installDir, "C:\\tarvola");
+  EXPECT_EQ(page.editHost().text(), "C:\\tarvola") << "the box shows where the next attempt goes";
+
+  std::vector<int> duringJob;
+  bool hostShownDuringJob = true;
+  peers.onRunJob = [&] {
+    duringJob = shownElements();
+    hostShownDuringJob = ::IsWindowVisible(page.editHost().window());
+  };
+  click(p.installButtonB.elementId());
+  EXPECT_EQ(peers.jobs, 1);
+  EXPECT_EQ(duringJob, kInstalling);
+  EXPECT_FALSE(hostShownDuringJob);
+}
+
+TEST_F(InstallerPageTest, CloseButtonAsksBeforeInstallingAndClosesAfterSuccess) {
+  open();
+  PageElements& p = e();
+  ui.answer = box::kAnswerCancel;
+  click(p.closeButton.elementId());
+  ASSERT_EQ(ui.asked.size(), 1u);
+  EXPECT_EQ(ui.asked[0].text, Cp936(u"你确定要退出塔沃拉软件助手安装程序吗？"));
+  EXPECT_EQ(ui.asked[0].caption, Cp936(u"提示："));
+  EXPECT_EQ(ui.asked[0].style, box::kOkCancel | box::kIconInformation);
+  EXPECT_EQ(peers.quits, 0);
+
+  click(p.optionsButton.elementId());
+  ui.answer = box::kAnswerOk;
+  click(p.closeButton.elementId());
+  EXPECT_EQ(ui.asked.size(), 2u) << "the question is asked in the options view too";
+  EXPECT_EQ(peers.quits, 1);
+
+  CurrentInstallState().installing = true;
+  click(p.closeButton.elementId());
+  CurrentInstallState() = {false, true};
+  click(p.closeButton.elementId());
+  EXPECT_EQ(ui.asked.size(), 2u);
+  EXPECT_EQ(peers.quits, 1);
+  EXPECT_EQ(peers.closes, 1);
+}
+
+TEST_F(InstallerPageTest, MinimiseFinishQuitAndAgreementClicks) {
+  open();
+  PageElements& p = e();
+  click(p.agreementLink.elementId());
+  EXPECT_EQ(peers.agreementOwners, std::vector<HWND>{window});
+  EXPECT_EQ(Installer().install.agreementAccepted, true) << "reading the agreement does not change the box";
+
+  page.hideForInstall();
+  page.hideProgressBar();
+  page.showFinishButton();
+  EXPECT_EQ(shownElements(), (std::vector<int>{16, 19, 20, 21, 22, 23}));
+  click(p.finishButton.elementId());
+  EXPECT_EQ(peers.launches, 1);
+
+  page.showFailureText();
+  page.showQuitButton();
+  p.finishButton.visible(false);
+  EXPECT_EQ(shownElements(), (std::vector<int>{17, 18, 19, 20, 21, 22, 23}));
+  click(p.quitButton.elementId());
+  EXPECT_EQ(peers.quits, 1);
+
+  click(p.minimiseButton.elementId());
+  EXPECT_TRUE(PumpUntil([&] { return ::IsIconic(window) != FALSE; }));
+}
+
+TEST_F(InstallerPageTest, DesktopAndQuickLaunchBoxesToggleTheirChoices) {
+  open();
+  PageElements& p = e();
+  const InstallOptions& install = Installer().install;
+  click(p.optionsButton.elementId());
+  click(p.desktopBox.elementId());
+  EXPECT_FALSE(install.desktopShortcut);
+  EXPECT_TRUE(install.quickLaunch);
+  click(p.quickLaunchCaption.elementId());
+  EXPECT_FALSE(install.quickLaunch);
+  click(p.desktopCaption.elementId());
+  click(p.quickLaunchBox.elementId());
+  EXPECT_TRUE(install.desktopShortcut);
+  EXPECT_TRUE(install.quickLaunch);
+}
+
+// A close request (Alt+F4) while the real job runs is refused before the Scene could free the page; the page
+// carries on to its Finished view.
+TEST_F(InstallerPageTest, CloseRequestDuringTheRunningJobIsRefused) {
+  testing::ScratchFolder scratch("tvl-page-job");
+  class Peers final : public InstallJobPeers {
+   public:
+    ByteView payloadArchive() override { return archive; }
+    void registerProduct(const ProductRegistration&, const ShortcutChoices&) override {}
+    void registerAutorun(const AutorunEntry&) override {}
+    void launchMainProgram() override {}
+    void startStatisticsReport(ReportInputs) override {}
+    Bytes archive = testing::MakeZip(testing::SmallPayload());
+  } jobPeers;
+  open();
+  Installer().install.installDir = scratch / "tarvola";
+  bool closeRequested = false;
+  peers.onRunJob = [&] {
+    // Delivered by the job's own waits.
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    closeRequested = true;
+    RunInstallJob(jobPeers);
+  };
+  click(e().installButtonA.elementId());
+  EXPECT_TRUE(closeRequested);
+  EXPECT_TRUE(::IsWindow(window));
+  EXPECT_TRUE(::IsWindowVisible(window));
+  EXPECT_NE(FindElement(e().scene.rootElementId()), -1) << "the page's elements are still there";
+  EXPECT_EQ(shownElements(), (std::vector<int>{16, 19, 20, 21, 22, 23}));
+  EXPECT_EQ(e().closeButton.disabled(), 0);
+  EXPECT_TRUE(testing::FileExists(scratch / "tarvola\\TvlSoftMain.exe"));
+
+  // Installed: a close request does what the close button does.
+  ::SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(peers.closes, 1);
+  EXPECT_TRUE(::IsWindow(window));
+}
+
+struct SeenAgreement {
+  RECT rect{};
+  std::wstring caption;
+  std::wstring editText;
+  int firstLine = -1;
+  int lines = 0;
+  bool focusInBox = false;
+  bool ownerDisabled = false;
+  bool ownerIsMain = false;
+};
+SeenAgreement seen;
+HWND mainWindow = nullptr;
+
+// Runs inside the agreement window's modal loop: records what it shows, scrolls it, clicks its close button.
+void CALLBACK InspectAndCloseAgreement(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND agreement = ::FindWindowW(kAgreementWindowClass, nullptr);
+  if (!agreement || !::IsWindowVisible(agreement)) return;
+  ::KillTimer(nullptr, id);
+  HWND panel = ::GetWindow(agreement, GW_CHILD);
+  HWND box = panel ? ::GetWindow(panel, GW_CHILD) : nullptr;
+  ::GetWindowRect(agreement, &seen.rect);
+  wchar_t caption[64] = {};
+  ::GetWindowTextW(agreement, caption, 64);
+  seen.caption = caption;
+  std::wstring editText(static_cast<std::size_t>(::GetWindowTextLengthW(box)) + 1, L'\0');
+  editText.resize(static_cast<std::size_t>(::GetWindowTextW(box, editText.data(), static_cast<int>(editText.size()))));
+  seen.editText = editText;
+  seen.firstLine = static_cast<int>(::SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+  seen.lines = static_cast<int>(::SendMessageW(box, EM_GETLINECOUNT, 0, 0));
+  seen.focusInBox = ::GetFocus() == box;
+  seen.ownerDisabled = !::IsWindowEnabled(mainWindow);
+  seen.ownerIsMain = ::GetWindow(agreement, GW_OWNER) == mainWindow;
+  // Scrolled away from the top: the next opening must start at the top again.
+  ::SendMessageW(box, EM_LINESCROLL, 0, 30);
+  // The caption close button: 32 x 28 at (width - 34, 2).
+  LPARAM at = MAKELPARAM(seen.rect.right - seen.rect.left - 34 + 16, 2 + 14);
+  ::SendMessageW(agreement, WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(agreement, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(agreement, WM_LBUTTONUP, 0, at);
+}
+
+// The agreement window, driven from a timer while its modal loop runs.
+TEST_F(InstallerPageTest, AgreementWindowShowsTheTextFromTheTopEachTimeAndClosesByItsButton) {
+  open();
+  const std::string text = ToText(EmbeddedBytes(EmbeddedData::Agreement));
+  ASSERT_FALSE(text.empty());
+  mainWindow = window;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    seen = {};
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 50, InspectAndCloseAgreement);
+    ASSERT_NE(timer, 0u);
+    ShowAgreement(window);
+    EXPECT_EQ(::FindWindowW(kAgreementWindowClass, nullptr), nullptr) << "closed by its button";
+    EXPECT_TRUE(::IsWindowEnabled(window));
+    EXPECT_EQ(seen.rect.right - seen.rect.left, 437);
+    EXPECT_EQ(seen.rect.bottom - seen.rect.top, 333);
+    RECT main{};
+    ::GetWindowRect(window, &main);
+    EXPECT_EQ(seen.rect.top, main.top + 10);
+    EXPECT_EQ(seen.caption, reinterpret_cast<const wchar_t*>(u"朗泊软件 -  用户协议"));
+    EXPECT_EQ(seen.editText, reinterpret_cast<const wchar_t*>(Utf16FromCp936(text).c_str()));
+    EXPECT_EQ(seen.firstLine, 0);
+    EXPECT_GE(seen.lines, 60) << "shown as lines";
+    EXPECT_TRUE(seen.focusInBox);
+    EXPECT_TRUE(seen.ownerDisabled);
+    EXPECT_TRUE(seen.ownerIsMain);
+  }
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace tvl
