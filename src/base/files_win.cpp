@@ -1,6 +1,7 @@
 #include "base/files.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 #include "base/kernel_handles.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 
 namespace tvl {
 namespace {
-
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 }  // namespace
 

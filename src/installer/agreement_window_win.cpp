@@ -1,6 +1,8 @@
 #include "installer/agreement_window.h"
 
 #include "base/codepage.h"
+#include "base/window_class.h"
+#include "base/wide_text.h"
 #include "installer/embedded_data.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/scene_object/scene.h"
@@ -18,8 +20,6 @@ constexpr Argb kAccentGreen = 0xFF009A61;
 constexpr Argb kWhite = 0xFFFFFFFF;
 constexpr int kClickCode = 3;
 
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
 LRESULT CALLBACK PanelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
@@ -32,20 +32,9 @@ LRESULT CALLBACK AgreementProcedure(HWND window, UINT message, WPARAM wParam, LP
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool RegisterClasses(HINSTANCE instance) {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = AgreementProcedure;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  windowClass.lpszClassName = kAgreementWindowClass;
-  if (!::RegisterClassW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-  WNDCLASSW panelClass{};
-  panelClass.lpfnWndProc = PanelProcedure;
-  panelClass.hInstance = instance;
-  panelClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  panelClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-  panelClass.lpszClassName = kPanelClass;
-  return ::RegisterClassW(&panelClass) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+bool RegisterClasses() {
+  return RegisterOwnWindowClass(kAgreementWindowClass, AgreementProcedure) &&
+         RegisterOwnWindowClass(kPanelClass, PanelProcedure, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
 }
 
 SIZE ClientSize(HWND window) {
@@ -64,7 +53,7 @@ struct AgreementWindows {
 AgreementWindows CreateWindows(HWND owner, const std::u16string& text) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   AgreementWindows made;
-  if (!RegisterClasses(instance)) return made;
+  if (!RegisterClasses()) return made;
   RECT ownerRect{};
   ::GetWindowRect(owner, &ownerRect);
   made.window = ::CreateWindowExW(0, kAgreementWindowClass, reinterpret_cast<const wchar_t*>(u"朗泊软件 -  用户协议"),

@@ -1,6 +1,8 @@
 #include "installer/edit_host.h"
 
 #include "base/codepage.h"
+#include "base/window_class.h"
+#include "base/wide_text.h"
 #include "installer/close_installer.h"
 
 #include <vector>
@@ -16,17 +18,6 @@ constexpr int kTopFromMainBottom = 93;
 constexpr COLORREF kBorderColour = RGB(20, 173, 96);
 constexpr int kEditBoxId = 1;
 
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
-bool RegisterEditHostClass(HINSTANCE instance, WNDPROC procedure) {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  windowClass.lpszClassName = kClassName;
-  return ::RegisterClassW(&windowClass) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
 }  // namespace
 
 EditHost::~EditHost() {
@@ -37,7 +28,7 @@ EditHost::~EditHost() {
 
 bool EditHost::create(HWND main) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  if (!RegisterEditHostClass(instance, Procedure)) return false;
+  if (!RegisterOwnWindowClass(kClassName, Procedure)) return false;
   main_ = main;
   background_ = ::CreateSolidBrush(kBorderColour);
   HWND window = ::CreateWindowExW(0, kClassName, L"langbo edit", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight,

@@ -1,6 +1,7 @@
 #include "installer/install_job.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 #include "base/user_interface.h"
 #include "installer/close_installer.h"
 #include "installer/core/install_state.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr std::string_view kMainProgram = "TvlSoftMain.exe";
 constexpr std::string_view kUninstaller = "TvlUninstall.exe";
 constexpr std::uint32_t kAfterEndingMilliseconds = 1000;
-
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 bool FileExists(const std::string& path) {
   DWORD attributes = ::GetFileAttributesW(Wide(Utf16FromCp936(path)));

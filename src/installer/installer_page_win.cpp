@@ -43,6 +43,12 @@ constexpr wchar_t kPageProperty[] = L"TvlInstallerPage";
 
 int Centred(int total, int width) { return (total - width) / 2; }
 
+// Shows or hides each control in turn.
+template <typename... Controls>
+void SetShown(bool shown, Controls&... controls) {
+  (controls.visible(shown), ...);
+}
+
 // A label of the page's caption look: grey text beside a check box.
 LabelCreateArgs CheckCaption(int parent, int left, int top, const char16_t* text, int width) {
   LabelCreateArgs args;
@@ -461,40 +467,20 @@ void InstallerPage::onInstallClicked() {
 
 void InstallerPage::showOptions() {
   PageElements& e = elements_;
-  e.agreementCaption.visible(false);
-  e.agreementLink.visible(false);
-  e.agreementBox.visible(false);
-  e.installButtonB.visible(true);
-  e.browseButton.visible(true);
-  e.folderCaption.visible(true);
-  e.installButtonA.visible(false);
-  e.optionsButton.visible(false);
-  e.desktopBox.visible(true);
-  e.desktopCaption.visible(true);
-  e.quickLaunchBox.visible(true);
-  e.quickLaunchCaption.visible(true);
-  e.requiredSpaceText.visible(true);
-  e.freeSpaceText.visible(true);
+  SetShown(false, e.agreementCaption, e.agreementLink, e.agreementBox);
+  SetShown(true, e.installButtonB, e.browseButton, e.folderCaption);
+  SetShown(false, e.installButtonA, e.optionsButton);
+  SetShown(true, e.desktopBox, e.desktopCaption, e.quickLaunchBox, e.quickLaunchCaption, e.requiredSpaceText,
+           e.freeSpaceText);
   editHost_.show(window_, Installer().install.installDir,
                  [this](const std::string& text) { onFolderEdited(text); });
 }
 
 void InstallerPage::hideForInstall() {
   PageElements& e = elements_;
-  e.installButtonA.visible(false);
-  e.agreementCaption.visible(false);
-  e.agreementLink.visible(false);
-  e.optionsButton.visible(false);
-  e.agreementBox.visible(false);
-  e.installButtonB.visible(false);
-  e.browseButton.visible(false);
-  e.folderCaption.visible(false);
-  e.desktopBox.visible(false);
-  e.desktopCaption.visible(false);
-  e.quickLaunchBox.visible(false);
-  e.quickLaunchCaption.visible(false);
-  e.requiredSpaceText.visible(false);
-  e.freeSpaceText.visible(false);
+  SetShown(false, e.installButtonA, e.agreementCaption, e.agreementLink, e.optionsButton, e.agreementBox,
+           e.installButtonB, e.browseButton, e.folderCaption, e.desktopBox, e.desktopCaption, e.quickLaunchBox,
+           e.quickLaunchCaption, e.requiredSpaceText, e.freeSpaceText);
   editHost_.hide();
   e.progressBar.visible(true);
 }

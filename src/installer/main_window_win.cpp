@@ -1,5 +1,7 @@
 #include "installer/main_window.h"
 
+#include "base/window_class.h"
+
 #include "installer/close_installer.h"
 #include "installer/core/install_state.h"
 #include "installer/progress_animation.h"
@@ -70,19 +72,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   }
 }
 
-bool RegisterMainWindowClass(HINSTANCE instance) {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = MainWindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  windowClass.lpszClassName = kClassName;
-  return ::RegisterClassW(&windowClass) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
 }  // namespace
 
 HWND CreateMainWindow(HINSTANCE instance, std::function<void(HWND)> onCreate) {
-  if (!RegisterMainWindowClass(instance)) return nullptr;
+  if (!RegisterOwnWindowClass(kClassName, MainWindowProc)) return nullptr;
   return ::CreateWindowExW(0, kClassName, reinterpret_cast<const wchar_t*>(u"塔沃拉软件助手 - 安装程序"),
                            WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, kLeft, kTop, kWidth, kHeight, nullptr, nullptr,
                            instance, &onCreate);

@@ -1,6 +1,7 @@
 #include "installer/shell_link.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 
 #include <windows.h>
 #include <objidl.h>
@@ -8,8 +9,6 @@
 
 namespace tvl {
 namespace {
-
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 template <typename T>
 struct ComRelease {

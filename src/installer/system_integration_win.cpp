@@ -1,6 +1,7 @@
 #include "installer/system_integration.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 #include "base/user_interface.h"
 #include "installer/close_installer.h"
 #include "installer/core/installer_types.h"
@@ -15,8 +16,6 @@
 
 namespace tvl {
 namespace {
-
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 // Paths on the command line of the Run key and the uninstall entry are quoted: an install folder such as
 // "C:\Program Files\..." would otherwise be split at its blank, and the unquoted form lets a program placed at

@@ -1,6 +1,7 @@
 #include "installer/temporary_file.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 #include "base/kernel_handles.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@ namespace tvl {
 namespace {
 
 constexpr int kNameAttempts = 64;
-
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 // The folder Windows reports for temporary files, with its trailing backslash.
 std::u16string TemporaryFolder() {

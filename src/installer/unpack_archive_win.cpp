@@ -1,6 +1,7 @@
 #include "installer/unpack_archive.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 #include "base/kernel_handles.h"
 #include "base/unique_handle.h"
 #include "base/utf8.h"
@@ -120,8 +121,6 @@ class MappedArchive {
   std::size_t size_ = 0;
   std::size_t position_ = 0;
 };
-
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 bool IsFolder(const std::u16string& path) {
   DWORD attributes = ::GetFileAttributesW(Wide(path));

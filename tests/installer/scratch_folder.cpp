@@ -1,6 +1,7 @@
 #include "scratch_folder.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 #include "base/files.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@ namespace tvl::testing {
 namespace {
 
 std::u16string WidePath(const std::string& path) { return Utf16FromCp936(path); }
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
 }  // namespace
 
 ScratchFolder::ScratchFolder(std::string_view name) : path_(TemporaryFolderPath() + "\\" + std::string(name)) {
