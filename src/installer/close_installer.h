@@ -2,6 +2,7 @@
 // Hiding the installer's windows and ending the program.
 
 #include <cstdint>
+#include <functional>
 
 #include <windows.h>
 
@@ -23,5 +24,8 @@ void CloseInstaller(EndProcess endProcess, HideWindows hideWindows = HideWindows
 // it finishes and finds the main window hidden. Hiding comes first: a report finishing between the check and the
 // hiding would otherwise leave a hidden program that nobody ends.
 void CloseInstallerAfterReport();
+
+// The same with the question whether the report is done asked of reportDone.
+void CloseInstallerAfterReport(const std::function<bool()>& reportDone);
 
 }  // namespace tvl

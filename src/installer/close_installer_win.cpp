@@ -27,9 +27,11 @@ void CloseInstaller(EndProcess endProcess, HideWindows hideWindows, std::uint32_
   if (endProcess == EndProcess::Yes) ::ExitProcess(exitCode);
 }
 
-void CloseInstallerAfterReport() {
+void CloseInstallerAfterReport(const std::function<bool()>& reportDone) {
   CloseInstaller(EndProcess::No);
-  if (IsReportDone()) ::ExitProcess(0);
+  if (reportDone()) ::ExitProcess(0);
 }
+
+void CloseInstallerAfterReport() { CloseInstallerAfterReport(IsReportDone); }
 
 }  // namespace tvl

@@ -72,6 +72,21 @@ TEST_F(InstallerWindows, EditHostNotMadeYetOrAlreadyGone) {
   EXPECT_FALSE(::IsWindowVisible(main_));
 }
 
+// The report thread ends the process only once it finds the window hidden, so the window must be hidden before
+// the question is asked; otherwise a report finishing in between leaves a hidden program that never ends.
+TEST_F(InstallerWindows, AfterReportHidesBeforeAskingAndLivesOnWhileTheReportRuns) {
+  bool hiddenWhenAsked = false;
+  CloseInstallerAfterReport([&] {
+    hiddenWhenAsked = !::IsWindowVisible(main_) && !::IsWindowVisible(editHost_);
+    return false;
+  });
+  EXPECT_TRUE(hiddenWhenAsked);
+}
+
+TEST_F(InstallerWindows, AfterReportEndsTheProcessWhenTheReportIsDone) {
+  EXPECT_EXIT(CloseInstallerAfterReport([] { return true; }), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(CloseInstallerDeathTest, EndsTheProcessWithTheGivenCode) {
   EXPECT_EXIT(CloseInstaller(EndProcess::Yes), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(CloseInstaller(EndProcess::Yes, HideWindows::No, 1), ::testing::ExitedWithCode(1), "");
