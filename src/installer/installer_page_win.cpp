@@ -223,9 +223,9 @@ void InstallerPage::buildUpperElements(int width, int height) {
   titleArgs.textBackground = kAccentGreen;
   e.title.create(titleArgs);
 
-  for (std::size_t i = 0; i < installImages_.size(); ++i) {
-    installImages_[i] = images_->GetResource("InstallButton" + std::to_string(i + 1));
-  }
+  constexpr std::array<std::string_view, 4> kInstallImageNames = {"InstallButton1", "InstallButton2", "InstallButton3",
+                                                                   "InstallButton4"};
+  for (std::size_t i = 0; i < installImages_.size(); ++i) installImages_[i] = images_->GetResource(kInstallImageNames[i]);
   e.installButtonA.create(InstallButtonAt(root, Centred(width, kInstallButtonWidth), height - 90, installImages_, true));
 
   unticked_ = images_->GetResource("Select1");
