@@ -11,6 +11,41 @@ bool OnlyDotsAndBlanks(std::u16string_view component) {
   return std::all_of(component.begin(), component.end(), [](char16_t c) { return c == u'.' || c == u' '; });
 }
 
+// Characters no file name may hold on Windows; the separators and ':' are dealt with before.
+bool IsForbidden(char16_t c) {
+  return c < 0x20 || c == 0x7F || std::u16string_view(u"<>\"|?*").find(c) != std::u16string_view::npos;
+}
+
+char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+bool EqualsAsciiCaseless(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return AsciiUpper(x) == AsciiUpper(y); });
+}
+
+// CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9 open the device, whatever extension follows and with blanks before
+// it: "nul.txt" and "CON .log" are devices too.
+bool IsDeviceName(std::u16string_view component) {
+  std::u16string_view base = component.substr(0, component.find(u'.'));
+  while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
+  for (std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL"}) {
+    if (EqualsAsciiCaseless(base, device)) return true;
+  }
+  if (base.size() == 4 && base[3] >= u'1' && base[3] <= u'9') {
+    return EqualsAsciiCaseless(base.substr(0, 3), u"COM") || EqualsAsciiCaseless(base.substr(0, 3), u"LPT");
+  }
+  return false;
+}
+
+// Windows trims trailing dots and blanks, so "a." would be written as "a"; such a name is refused rather than
+// written somewhere else than it says.
+bool IsSafeComponent(std::u16string_view component) {
+  if (OnlyDotsAndBlanks(component)) return false;
+  if (component.back() == u'.' || component.back() == u' ') return false;
+  if (std::any_of(component.begin(), component.end(), IsForbidden)) return false;
+  return !IsDeviceName(component);
+}
+
 }  // namespace
 
 std::optional<std::u16string> SafeEntryPath(std::u16string_view name) {
@@ -25,7 +60,7 @@ std::optional<std::u16string> SafeEntryPath(std::u16string_view name) {
     std::u16string_view component = name.substr(start, end - start);
     start = end + 1;
     if (component.empty() || component == u".") continue;
-    if (OnlyDotsAndBlanks(component)) return std::nullopt;
+    if (!IsSafeComponent(component)) return std::nullopt;
     if (!path.empty()) path.push_back(u'\\');
     path.append(component);
   }
