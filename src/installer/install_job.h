@@ -6,6 +6,7 @@
 #include "reporting/statistics_report.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace tvl {
 
@@ -23,7 +24,8 @@ class InstallJobPeers {
   virtual void registerProduct(const ProductRegistration& product, const ShortcutChoices& choices) = 0;
   virtual void registerAutorun(const AutorunEntry& entry) = 0;
   virtual void launchMainProgram() = 0;
-  virtual void startStatisticsReport(ReportInputs inputs) = 0;
+  // Starts the report; finished is called once it is done, on whatever thread the report ran.
+  virtual void startStatisticsReport(ReportInputs inputs, std::function<void()> finished) = 0;
 };
 
 // Runs the job on the UI thread with the program's own peers, on the registered page, reading the run's

@@ -9,13 +9,6 @@
 namespace tvl {
 namespace {
 
-// Runs on the report thread once the report is done. A visible window means the user is still on the page,
-// whose close button ends the process later; a hidden one has nobody left to wait for.
-void OnReportFinished() {
-  HWND window = MainWindow();
-  if (!window || !::IsWindowVisible(window)) CloseInstaller(EndProcess::Yes, HideWindows::No);
-}
-
 class ProgramPeers final : public InstallJobPeers {
  public:
   ByteView payloadArchive() override { return EmbeddedBytes(EmbeddedData::Payload); }
@@ -24,8 +17,8 @@ class ProgramPeers final : public InstallJobPeers {
   }
   void registerAutorun(const AutorunEntry& entry) override { RegisterAutorun(entry); }
   void launchMainProgram() override { LaunchMainProgram(); }
-  void startStatisticsReport(ReportInputs inputs) override {
-    StartStatisticsReport(std::move(inputs), OnReportFinished);
+  void startStatisticsReport(ReportInputs inputs, std::function<void()> finished) override {
+    StartStatisticsReport(std::move(inputs), std::move(finished));
   }
 };
 

@@ -17,6 +17,7 @@
 
 #include "build_settings.h"
 
+#include <atomic>
 #include <string>
 
 #include <windows.h>
@@ -87,6 +88,26 @@ void WriteLoginConfig(const std::string& installDir, const DistributionTags& tag
   }
 }
 
+// A silent run ends once both its own last steps (autorun registration, launch) and the report are done,
+// whichever comes last: a report that is over at once (no adapter, no thread) must not end the process before
+// the product is started. Exactly one of the two callers sees the count reach two.
+std::atomic<int> silentPartsDone{0};
+
+void SilentPartDone() {
+  if (silentPartsDone.fetch_add(1) + 1 == 2) CloseInstaller(EndProcess::Yes, HideWindows::No);
+}
+
+// Runs on the report thread once the report is done. In the wizard a visible window means the user is still on
+// the page, whose close button ends the process later; a hidden one has nobody left to wait for.
+void OnReportFinished(bool silent) {
+  if (silent) {
+    SilentPartDone();
+    return;
+  }
+  HWND window = MainWindow();
+  if (!window || !::IsWindowVisible(window)) CloseInstaller(EndProcess::Yes, HideWindows::No);
+}
+
 void Succeed(InstallJobPeers& peers, InstallPage& page, const InstallerContext& run, const std::string& installDir) {
   WriteLoginConfig(installDir, run.tags);
   peers.registerProduct(ProductRegistrationFor(installDir, settings::kHomeUrl),
@@ -94,14 +115,17 @@ void Succeed(InstallJobPeers& peers, InstallPage& page, const InstallerContext& 
   InstallState& state = CurrentInstallState();
   state.installing = false;
   state.installDone = true;
-  peers.startStatisticsReport(ReportInputs{installDir, run.tags});
-  if (run.startup.silent) {
+  const bool silent = run.startup.silent;
+  if (silent) silentPartsDone.store(0);
+  peers.startStatisticsReport(ReportInputs{installDir, run.tags}, [silent] { OnReportFinished(silent); });
+  if (silent) {
     if (HWND window = MainWindow()) ::ShowWindow(window, SW_HIDE);
     if (run.startup.runAfterInstall) {
       if (run.startup.autorunAtBoot) peers.registerAutorun(AutorunEntryFor(installDir));
       peers.launchMainProgram();
     }
-    // Otherwise the hidden process lives on until the report has been sent.
+    // The hidden process lives on until the report has been sent.
+    SilentPartDone();
     return;
   }
   page.hideProgressBar();

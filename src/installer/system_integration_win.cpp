@@ -23,6 +23,8 @@ namespace {
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The folder Windows reports for csidl, with a trailing backslash; empty when it has none.
+// Empty when the shell cannot say: the caller then skips what would go there rather than write a relative path
+// into the current folder.
 std::string ShellFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
   if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
@@ -54,8 +56,12 @@ bool FileExists(const std::string& path) {
 }
 
 // The classic profile layout of the old Windows versions; newer ones have no such folder.
+// Empty when the system drive or the user name cannot be read.
 std::string QuickLaunchFolder() {
-  return EnvironmentText(L"SystemDrive") + "\\Documents and Settings\\" + CurrentUserName() +
+  const std::string drive = EnvironmentText(L"SystemDrive");
+  const std::string user = CurrentUserName();
+  if (drive.empty() || user.empty()) return {};
+  return drive + "\\Documents and Settings\\" + user +
          "\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch";
 }
 
@@ -97,8 +103,9 @@ void RegisterProduct(const ProductRegistration& product, const ShortcutChoices& 
   WriteUninstallEntry(product);
   ComApartment apartment;
   const std::string& name = product.displayName;
-  if (choices.startMenuGroup) {
-    const std::string group = ShellFolder(CSIDL_PROGRAMS) + name;
+  const std::string programs = choices.startMenuGroup ? ShellFolder(CSIDL_PROGRAMS) : std::string();
+  if (!programs.empty()) {
+    const std::string group = programs + name;
     ::CreateDirectoryW(Wide(Utf16FromCp936(group)), nullptr);
     CreateShellLink(group + "\\" + name + ".lnk", {product.programPath, {}, {}});
     CreateShellLink(group + "\\" + uninstallPrefix + name + ".lnk", {product.uninstallCommand, {}, {}});
@@ -108,12 +115,13 @@ void RegisterProduct(const ProductRegistration& product, const ShortcutChoices& 
     CreateShellLink(folderShortcut, {product.programPath, name, {}});
     PinToTaskbar(folderShortcut, "command[taskBar]");
     const std::string quickLaunch = QuickLaunchFolder();
-    if (FolderExists(quickLaunch)) {
+    if (!quickLaunch.empty() && FolderExists(quickLaunch)) {
       CreateShellLink(quickLaunch + "\\" + name + ".lnk", {product.programPath, name, "Command://TaskBar"});
     }
   }
-  if (choices.desktop) {
-    CreateShellLink(ShellFolder(CSIDL_DESKTOPDIRECTORY) + name + ".lnk", {product.programPath, name, "command[desktop]"});
+  const std::string desktop = choices.desktop ? ShellFolder(CSIDL_DESKTOPDIRECTORY) : std::string();
+  if (!desktop.empty()) {
+    CreateShellLink(desktop + name + ".lnk", {product.programPath, name, "command[desktop]"});
   }
 }
 

@@ -1,13 +1,31 @@
 #pragma once
 
+#include <functional>
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace tvl {
 
+// What an archive holds, relative to the folder it is unpacked into, components joined by '\'. The folders
+// include those only implied by an entry's path.
+struct ArchiveListing {
+  std::set<std::u16string> files;
+  std::set<std::u16string> folders;
+};
+using BeforeWriting = std::function<bool(const ArchiveListing&)>;
+
 // Unpacks every entry of the ZIP file at archivePath into targetFolder (both code-page-936 paths), creating the
-// folder and its missing parents first. Existing files are replaced, read-only ones included. False when an
-// argument is empty, the archive is missing or unreadable, an entry name would reach outside the folder (then
-// nothing at all is written), or an entry cannot be written (entries already written stay).
-bool UnpackArchive(std::string_view archivePath, std::string_view targetFolder);
+// folder and its missing parents. Existing files are replaced, read-only ones included, each in one step once its
+// new bytes are whole, so that every file is always either its old or its new self.
+// False, with nothing at all written, when an argument is empty, the archive is missing or unreadable, or the
+// archive is refused as a whole: an entry name that would reach outside the folder or is not a plain file name,
+// an encrypted entry, a path too long to open, two entries landing on one file without regard to case, a file
+// where another entry needs a folder, or entries that claim more bytes than the drive has free.
+// False, with the entries written before it kept, when an entry cannot be written or does not come out whole
+// (size or checksum differs from what the archive claims).
+// beforeWriting, when given, is told what the accepted archive holds once the target folder exists and before the
+// first entry is written; false from it stops the unpack there.
+bool UnpackArchive(std::string_view archivePath, std::string_view targetFolder, const BeforeWriting& beforeWriting = {});
 
 }  // namespace tvl

@@ -160,8 +160,11 @@ class FolderMaker {
 struct EntryName {
   std::u16string relativePath;
   bool folder = false;
+  bool encrypted = false;
   std::uint64_t size = 0;  // as the archive claims it
 };
+
+constexpr uLong kEncryptedFlag = 1u << 0;
 
 // The current entry's name, or nothing when it is unsafe or unreadable. Names are code-page-936 unless the
 // entry says UTF-8.
@@ -177,30 +180,84 @@ std::optional<EntryName> CurrentEntryName(unzFile archive) {
   std::optional<std::u16string> path = SafeEntryPath(name);
   if (!path) return std::nullopt;
   bool folder = !name.empty() && (name.back() == u'/' || name.back() == u'\\');
-  return EntryName{std::move(*path), folder, info.uncompressed_size};
+  return EntryName{std::move(*path), folder, (info.flag & kEncryptedFlag) != 0, info.uncompressed_size};
 }
 
-// Every name is checked before anything is written, so a hostile archive leaves no trace.
-bool AllEntryNamesSafe(unzFile archive) {
+// A new file's bytes go to this name beside the file first and replace it in one step once they are whole, so an
+// interruption leaves the old file or the new one, never a torn one. The name is fixed per file, so a leftover of
+// an interrupted run is overwritten or swept away by the next one.
+constexpr std::u16string_view kPartialSuffix = u".tvl-partial";
+
+std::u16string PartialName(const std::u16string& target) { return target + std::u16string(kPartialSuffix); }
+
+// Windows compares file names without regard to case; so does this key.
+std::u16string NameKey(std::u16string path) {
+  if (!path.empty()) ::CharUpperBuffW(reinterpret_cast<wchar_t*>(path.data()), static_cast<DWORD>(path.size()));
+  return path;
+}
+
+// The free bytes on the drive of folder, asked of its nearest existing level; nothing when it cannot be told.
+std::optional<std::uint64_t> FreeBytesFor(std::u16string folder) {
+  while (!IsFolder(folder)) {
+    std::size_t slash = folder.find_last_of(u"\\/");
+    if (slash == std::u16string::npos || slash == 0) return std::nullopt;
+    folder.resize(slash);
+  }
+  ULARGE_INTEGER available{};
+  // The trailing separator makes "C:" the drive's root rather than its current folder, and is needed for shares.
+  if (!::GetDiskFreeSpaceExW(Wide(folder + u'\\'), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
+}
+
+// Everything about the archive that can be judged before a byte is written: each name (safe, not encrypted,
+// short enough to open with its partial name beside it), no two entries landing on one file whatever their case,
+// no file where another entry needs a folder, and the total the entries claim within the drive's free space (a
+// small archive claiming huge entries must not fill the disk; an entry that inflates to more than it claims is
+// cut there and fails its checksum).
+bool ArchiveAcceptable(unzFile archive, const std::u16string& folder, ArchiveListing& listing) {
+  std::set<std::u16string> files;
+  std::set<std::u16string> folders;
+  std::uint64_t total = 0;
   for (int status = ::unzGoToFirstFile(archive); status != UNZ_END_OF_LIST_OF_FILE;
        status = ::unzGoToNextFile(archive)) {
-    if (status != UNZ_OK || !CurrentEntryName(archive)) return false;
+    if (status != UNZ_OK) return false;
+    std::optional<EntryName> name = CurrentEntryName(archive);
+    if (!name || name->encrypted) return false;
+    std::u16string target = folder + u'\\' + name->relativePath;
+    std::size_t longest = name->folder ? target.size() : PartialName(target).size();
+    if (longest >= MAX_PATH) return false;
+    std::u16string key = NameKey(name->relativePath);
+    for (std::size_t slash = key.find(u'\\'); slash != std::u16string::npos; slash = key.find(u'\\', slash + 1)) {
+      folders.insert(key.substr(0, slash));
+      listing.folders.insert(name->relativePath.substr(0, slash));
+    }
+    if (name->folder) {
+      folders.insert(key);
+      listing.folders.insert(name->relativePath);
+      continue;
+    }
+    if (!files.insert(key).second) return false;
+    listing.files.insert(name->relativePath);
+    if (name->size > UINT64_MAX - total) return false;
+    total += name->size;
   }
-  return true;
+  for (const std::u16string& file : files) {
+    if (folders.count(file)) return false;
+  }
+  // A drive that cannot tell its free space is not judged.
+  std::optional<std::uint64_t> free = FreeBytesFor(folder);
+  return !free || total <= *free;
 }
 
-// Creates or replaces target. An existing read-only, hidden or system file refuses to be replaced until its
-// attributes are cleared.
-UniqueFile CreateTargetFile(const std::u16string& target) {
-  auto create = [&] {
-    return UniqueFile(
-        ::CreateFileW(Wide(target), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  };
-  UniqueFile file = create();
-  if (!file && ::GetLastError() == ERROR_ACCESS_DENIED && ::SetFileAttributesW(Wide(target), FILE_ATTRIBUTE_NORMAL)) {
-    file = create();
+// Moves the whole new file over the target in one step. A read-only, hidden or system target refuses to be
+// replaced until its attributes are cleared.
+bool ReplaceTarget(const std::u16string& partial, const std::u16string& target) {
+  constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (::MoveFileExW(Wide(partial), Wide(target), kFlags)) return true;
+  if (::GetLastError() != ERROR_ACCESS_DENIED || !::SetFileAttributesW(Wide(target), FILE_ATTRIBUTE_NORMAL)) {
+    return false;
   }
-  return file;
+  return ::MoveFileExW(Wide(partial), Wide(target), kFlags);
 }
 
 bool WriteAll(HANDLE file, const std::vector<char>& buffer, std::size_t count) {
@@ -208,16 +265,21 @@ bool WriteAll(HANDLE file, const std::vector<char>& buffer, std::size_t count) {
   return ::WriteFile(file, buffer.data(), static_cast<DWORD>(count), &done, nullptr) && done == count;
 }
 
-bool WriteCurrentEntry(unzFile archive, const std::u16string& target, std::uint64_t size, std::vector<char>& buffer) {
+// Inflates the current entry into partial; true when it came out whole: exactly the size it claims, and its
+// checksum matched.
+bool InflateCurrentEntry(unzFile archive, const std::u16string& partial, std::uint64_t size,
+                         std::vector<char>& buffer) {
   OpenZipEntry entry(archive);
   if (!entry) return false;
   {
-    UniqueFile file = CreateTargetFile(target);
+    UniqueFile file(::CreateFileW(Wide(partial), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
     if (!file) return false;
     // One piece holds the whole entry up to kWholeEntryBytes. The reader never gives more than the size the entry
-    // claims; an entry that inflates to less fails its checksum when it is closed.
+    // claims; one that inflates to less is caught by the count.
     std::size_t piece = static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 1, kWholeEntryBytes));
     if (buffer.size() < piece) buffer.resize(piece);
+    std::uint64_t written = 0;
     while (true) {
       std::size_t filled = 0;
       while (filled < piece) {
@@ -228,17 +290,41 @@ bool WriteCurrentEntry(unzFile archive, const std::u16string& target, std::uint6
       }
       if (filled == 0) break;
       if (!WriteAll(file.get(), buffer, filled)) return false;
+      written += filled;
       if (filled < piece) break;
     }
-    // The attributes go back to normal on the open file, which saves opening it again by name.
-    FILE_BASIC_INFO basic{};
-    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    ::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof(basic));
+    if (written != size) return false;
   }
   return entry.close();
 }
 
-bool UnpackEntries(unzFile archive, const std::u16string& folder) {
+bool WriteCurrentEntry(unzFile archive, const std::u16string& target, std::uint64_t size, std::vector<char>& buffer) {
+  const std::u16string partial = PartialName(target);
+  if (InflateCurrentEntry(archive, partial, size, buffer) && ReplaceTarget(partial, target)) return true;
+  ::DeleteFileW(Wide(partial));
+  return false;
+}
+
+// Removes the partial files an interrupted earlier run left in folder (not in its subfolders: each folder the
+// archive writes is swept on its own).
+void SweepPartialFiles(const std::u16string& folder) {
+  WIN32_FIND_DATAW found{};
+  std::u16string pattern = folder + u"\\*" + std::u16string(kPartialSuffix);
+  HANDLE search = ::FindFirstFileW(Wide(pattern), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+    // The pattern also matches longer suffixes through short names; only exact ones are ours.
+    bool ours = name.size() > kPartialSuffix.size() &&
+                name.compare(name.size() - kPartialSuffix.size(), kPartialSuffix.size(), kPartialSuffix) == 0;
+    if (ours && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      ::DeleteFileW(Wide(folder + u'\\' + name));
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+bool UnpackEntries(unzFile archive, const std::u16string& folder, std::set<std::u16string>& written) {
   FolderMaker folders;
   std::vector<char> buffer;
   for (int status = ::unzGoToFirstFile(archive); status != UNZ_END_OF_LIST_OF_FILE;
@@ -252,8 +338,9 @@ bool UnpackEntries(unzFile archive, const std::u16string& folder) {
       continue;
     }
     // Archives without folder entries still unpack into their folders.
-    std::size_t slash = target.rfind(u'\\');
-    if (!folders.ensure(target.substr(0, slash))) return false;
+    std::u16string parent = target.substr(0, target.rfind(u'\\'));
+    if (!folders.ensure(parent)) return false;
+    written.insert(parent);
     if (!WriteCurrentEntry(archive, target, name->size, buffer)) return false;
   }
   return true;
@@ -261,7 +348,7 @@ bool UnpackEntries(unzFile archive, const std::u16string& folder) {
 
 }  // namespace
 
-bool UnpackArchive(std::string_view archivePath, std::string_view targetFolder) {
+bool UnpackArchive(std::string_view archivePath, std::string_view targetFolder, const BeforeWriting& beforeWriting) {
   if (archivePath.empty() || targetFolder.empty()) return false;
   std::u16string archiveName = Utf16FromCp936(archivePath);
   DWORD attributes = ::GetFileAttributesW(Wide(archiveName));
@@ -269,15 +356,22 @@ bool UnpackArchive(std::string_view archivePath, std::string_view targetFolder) 
 
   std::u16string folder = Utf16FromCp936(targetFolder);
   while (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
-  if (!CreateFolderChain(folder)) return false;
 
   MappedArchive mapped(archiveName);
   if (!mapped) return false;
   zlib_filefunc64_def io = mapped.fileFunctions();
   UniqueUnzFile archive(::unzOpen2_64(archiveName.c_str(), &io));
   if (!archive) return false;
-  if (!AllEntryNamesSafe(archive.get())) return false;
-  return UnpackEntries(archive.get(), folder);
+  ArchiveListing listing;
+  if (!ArchiveAcceptable(archive.get(), folder, listing)) return false;
+  if (!CreateFolderChain(folder)) return false;
+  if (beforeWriting && !beforeWriting(listing)) return false;
+  // The folders that received files are swept of partial files on every way out: what a failure leaves is
+  // either an old file or a new one.
+  std::set<std::u16string> written;
+  bool unpacked = UnpackEntries(archive.get(), folder, written);
+  for (const std::u16string& level : written) SweepPartialFiles(level);
+  return unpacked;
 }
 
 }  // namespace tvl

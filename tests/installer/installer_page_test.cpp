@@ -493,7 +493,7 @@ TEST_F(InstallerPageTest, CloseRequestDuringTheRunningJobIsRefused) {
     void registerProduct(const ProductRegistration&, const ShortcutChoices&) override {}
     void registerAutorun(const AutorunEntry&) override {}
     void launchMainProgram() override {}
-    void startStatisticsReport(ReportInputs) override {}
+    void startStatisticsReport(ReportInputs, std::function<void()>) override {}
     Bytes archive = testing::MakeZip(testing::SmallPayload());
   } jobPeers;
   open();

@@ -5,6 +5,7 @@
 #include "installer/install_job.h"
 #include "installer/install_page.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,15 +54,24 @@ class RecordingPeers final : public InstallJobPeers {
     shortcutChoices.push_back(choices);
   }
   void registerAutorun(const AutorunEntry& entry) override { autoruns.push_back(entry); }
-  void launchMainProgram() override { ++launches; }
-  void startStatisticsReport(ReportInputs inputs) override { reports.push_back(std::move(inputs)); }
+  void launchMainProgram() override {
+    ++launches;
+    if (onLaunch) onLaunch();
+  }
+  void startStatisticsReport(ReportInputs inputs, std::function<void()> finished) override {
+    reports.push_back(std::move(inputs));
+    if (finishReportAtOnce) finished();
+  }
 
   Bytes archive;
   std::vector<ProductRegistration> products;
   std::vector<ShortcutChoices> shortcutChoices;
   std::vector<AutorunEntry> autoruns;
   int launches = 0;
+  std::function<void()> onLaunch;
   std::vector<ReportInputs> reports;
+  // Like a report that has nothing to send (no adapter address, no thread): done before the job goes on.
+  bool finishReportAtOnce = false;
 };
 
 }  // namespace tvl::testing

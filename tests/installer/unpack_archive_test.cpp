@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+
 #include <windows.h>
 
 namespace tvl {
@@ -19,6 +25,47 @@ using testing::ScratchFolder;
 using testing::ZipEntry;
 
 std::string Text(const std::optional<Bytes>& bytes) { return bytes ? ToText(*bytes) : "<missing>"; }
+
+std::uint32_t Read32(const Bytes& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+std::uint16_t Read16(const Bytes& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+void Write32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// What a hostile or damaged archive says about an entry, changed alike in its local header and in the central
+// directory, so that the two still agree with each other.
+struct EntryLie {
+  std::uint32_t crcXor = 0;
+  std::int64_t sizeChange = 0;
+  std::uint16_t addFlags = 0;
+};
+
+// Applies lie to the entry named name of a plain (not ZIP64) archive.
+void Lie(Bytes& zip, std::string_view name, const EntryLie& lie) {
+  std::size_t end = zip.size() - 22;  // the end record, without a comment
+  ASSERT_EQ(Read32(zip, end), 0x06054b50u);
+  std::size_t at = Read32(zip, end + 16);
+  for (std::uint16_t n = Read16(zip, end + 10); n > 0; --n) {
+    ASSERT_EQ(Read32(zip, at), 0x02014b50u);
+    std::size_t nameLength = Read16(zip, at + 28);
+    std::size_t next = at + 46 + nameLength + Read16(zip, at + 30) + Read16(zip, at + 32);
+    if (std::string_view(reinterpret_cast<const char*>(zip.data() + at + 46), nameLength) == name) {
+      std::size_t local = Read32(zip, at + 42);
+      // Flags, CRC and uncompressed size in the central record and in the local header.
+      for (auto [flags, crc, size] : {std::tuple{at + 8, at + 16, at + 24}, std::tuple{local + 6, local + 14, local + 22}}) {
+        zip[flags] = static_cast<std::uint8_t>(zip[flags] | lie.addFlags);
+        Write32(zip, crc, Read32(zip, crc) ^ lie.crcXor);
+        Write32(zip, size, static_cast<std::uint32_t>(Read32(zip, size) + lie.sizeChange));
+      }
+    }
+    at = next;
+  }
+}
 
 class UnpackArchiveTest : public ::testing::Test {
  protected:
@@ -46,7 +93,18 @@ TEST_F(UnpackArchiveTest, CreatesTheFolderChainAndWritesEveryEntry) {
       {"Skin/ResPack/SoftClass/1/1 (1).png", "picture"},  // no folder entries for this one
       {"Empty/", ""},
   });
-  ASSERT_TRUE(UnpackArchive(archive, target_));
+  EXPECT_FALSE(UnpackArchive(archive, target_, [](const ArchiveListing&) { return false; }));
+  EXPECT_TRUE(FolderEntries(target_).empty()) << "a refusal before writing stops the unpack";
+
+  ArchiveListing seen;
+  ASSERT_TRUE(UnpackArchive(archive, target_, [&](const ArchiveListing& listing) {
+    seen = listing;
+    return FolderEntries(target_).empty();  // told before the first entry is written
+  }));
+  EXPECT_EQ(seen.files, (std::set<std::u16string>{u"Config\\main.ini", u"Skin\\ResPack\\SoftClass\\1\\1 (1).png",
+                                                  u"TvlSoftMain.exe"}));
+  EXPECT_EQ(seen.folders, (std::set<std::u16string>{u"Config", u"Empty", u"Skin", u"Skin\\ResPack",
+                                                    u"Skin\\ResPack\\SoftClass", u"Skin\\ResPack\\SoftClass\\1"}));
   EXPECT_EQ(Text(FileBytes(target_ + "\\TvlSoftMain.exe")), "main");
   EXPECT_EQ(Text(FileBytes(target_ + "\\Config\\main.ini")), "[main]");
   EXPECT_EQ(Text(FileBytes(target_ + "\\Skin\\ResPack\\SoftClass\\1\\1 (1).png")), "picture");
@@ -92,11 +150,8 @@ TEST_F(UnpackArchiveTest, UnsafeEntryNamesFailBeforeAnythingIsWritten) {
     SCOPED_TRACE(unsafe);
     std::string archive = SaveArchive({{"TvlSoftMain.exe", "main"}, {unsafe, "escaped"}, {"later.txt", "later"}});
     EXPECT_FALSE(UnpackArchive(archive, target_));
-    // Only the archive and the (empty) target chain exist: nothing outside, nothing inside either.
-    EXPECT_EQ(FolderEntries(scratch_.path()), (std::vector<std::string>{"archive.zip", "level1"}));
-    EXPECT_EQ(FolderEntries(scratch_ / "level1"), std::vector<std::string>{"level2"});
-    EXPECT_EQ(FolderEntries(scratch_ / "level1\\level2"), std::vector<std::string>{"target"});
-    EXPECT_TRUE(FolderEntries(target_).empty());
+    // Only the archive exists: nothing outside, not even the target's folders.
+    EXPECT_EQ(FolderEntries(scratch_.path()), std::vector<std::string>{"archive.zip"});
     EXPECT_FALSE(testing::FileExists("C:\\x"));
   }
 }
@@ -142,6 +197,78 @@ TEST_F(UnpackArchiveTest, ChineseNamesAndFoldersRoundTrip) {
   std::string archive = SaveArchive({{name, "data"}});
   ASSERT_TRUE(UnpackArchive(archive, scratch_ / folder));
   EXPECT_EQ(Text(FileBytes(scratch_ / (folder + "\\" + Cp936FromUtf16(u"数据\\嘰表.ini")))), "data");
+}
+
+// Refused as a whole before anything is written, not even the target's folders.
+TEST_F(UnpackArchiveTest, HostileArchivesAreRefusedBeforeAnythingIsWritten) {
+  auto lying = [](std::vector<ZipEntry> entries, std::string_view name, EntryLie lie) {
+    Bytes zip = MakeZip(entries);
+    Lie(zip, name, lie);
+    return zip;
+  };
+  // Each entry claims close to 4 GiB: together far beyond any drive's free space, in a small archive.
+  std::vector<ZipEntry> bomb;
+  for (int i = 0; i < 1000; ++i) bomb.push_back({"part" + std::to_string(i) + ".bin", ""});
+  Bytes bombZip = MakeZip(bomb);
+  for (const ZipEntry& entry : bomb) Lie(bombZip, entry.name, {0, 0xFFFFFFF0, 0});
+  const std::string longName(MAX_PATH - target_.size(), 'n');
+
+  struct Row {
+    const char* name;
+    Bytes archive;
+  } rows[] = {
+      {"encrypted entry", lying({{"a.txt", "a"}, {"secret.txt", "s"}}, "secret.txt", {0, 0, 1})},
+      {"two names for one file", MakeZip({{"Data/Main.ini", "1"}, {"DATA/main.INI", "2"}})},
+      {"a file where a folder goes", MakeZip({{"Skin", "file"}, {"Skin/a.png", "picture"}})},
+      {"a path too long to open", MakeZip({{"a.txt", "a"}, {longName, "long"}})},
+      {"more than the drive holds", bombZip},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_FALSE(row.archive.empty());
+    EXPECT_FALSE(UnpackArchive(SaveBytes(row.archive), target_));
+    EXPECT_EQ(FolderEntries(scratch_.path()), std::vector<std::string>{"archive.zip"});
+  }
+}
+
+// An entry that does not come out as the archive claims fails the unpack; every file is then its old or its new
+// self, and no partial file is left.
+TEST_F(UnpackArchiveTest, AnEntryThatIsNotWholeLeavesNoTornOrPartialFile) {
+  std::vector<ZipEntry> entries = {{"first.txt", "new first"}, {"Config/second.txt", std::string(3000, 'n')}};
+  struct Row {
+    const char* name;
+    EntryLie lie;
+  } rows[] = {
+      {"checksum differs", {0x00010000, 0, 0}},
+      {"claims a byte more than it holds", {0, 1, 0}},
+      {"claims a byte less than it holds", {0, -1, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::RemoveTree(target_);
+    ASSERT_TRUE(UnpackArchive(SaveArchive({{"first.txt", "old first"}, {"Config/second.txt", "old second"}}), target_));
+    Bytes zip = MakeZip(entries);
+    Lie(zip, "Config/second.txt", row.lie);
+
+    EXPECT_FALSE(UnpackArchive(SaveBytes(zip), target_));
+    EXPECT_EQ(Text(FileBytes(target_ + "\\first.txt")), "new first");
+    EXPECT_EQ(Text(FileBytes(target_ + "\\Config\\second.txt")), "old second");
+    EXPECT_EQ(FolderEntries(target_), (std::vector<std::string>{"Config", "first.txt"}));
+    EXPECT_EQ(FolderEntries(target_ + "\\Config"), std::vector<std::string>{"second.txt"});
+  }
+}
+
+// What an interrupted run left beside the files it was writing is gone after the next run; a person's file
+// that merely looks alike stays.
+TEST_F(UnpackArchiveTest, PartialFilesOfAnInterruptedRunAreSweptAway) {
+  ASSERT_TRUE(UnpackArchive(SaveArchive({{"Config/main.ini", "old"}}), target_));
+  testing::WriteFile(target_ + "\\Config\\main.ini.tvl-partial", "torn");
+  testing::WriteFile(target_ + "\\Config\\gone.dll.tvl-partial", "of a file no longer carried");
+  testing::WriteFile(target_ + "\\Config\\notes.tvl-partial.txt", "a person's");
+
+  ASSERT_TRUE(UnpackArchive(SaveArchive({{"Config/main.ini", "new"}}), target_));
+  EXPECT_EQ(Text(FileBytes(target_ + "\\Config\\main.ini")), "new");
+  EXPECT_EQ(FolderEntries(target_ + "\\Config"), (std::vector<std::string>{"main.ini", "notes.tvl-partial.txt"}));
 }
 
 }  // namespace
