@@ -1,7 +1,12 @@
-// Removes the installed product: its shortcuts, its Run value and uninstall entry, and the install folder it
-// runs from. A running program cannot delete its own file, so the last step is handed to a copy of this
-// program in the temporary folder, which waits for this one to end, removes the folder and then itself.
+// Removes the installed product: its shortcuts, its Run value and uninstall entry, and what the installer put
+// into the install folder it runs from, as the installer's record there lists it. Files a person saved in the
+// folder stay, and so do the folders that hold them. Without a readable record only the payload's own file
+// names go. A running program cannot delete its own file, so the folder is handed to a copy of this program in
+// the temporary folder, which waits for this one to end, removes the recorded files and then itself.
 // "/s" skips the question. Exit code 0 on success.
+
+#include "installer/core/install_manifest.h"
+#include "payload_names.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -9,7 +14,10 @@
 #include <tlhelp32.h>
 
 #include <cwchar>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -55,29 +63,72 @@ bool RemoveFile(const std::wstring& path) {
   return ::DeleteFileW(path.c_str()) || IsGone(path);
 }
 
-bool RemoveTree(const std::wstring& folder) {
-  if (IsGone(folder)) return true;
-  bool removed = true;
-  WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring path = folder + L"\\" + name;
-      // A linked folder is removed as a link, never followed out of the install folder.
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        removed = RemoveTree(path) && removed;
-      } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        removed = (::RemoveDirectoryW(path.c_str()) || IsGone(path)) && removed;
-      } else {
-        removed = RemoveFile(path) && removed;
-      }
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+std::wstring AsWide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+std::optional<std::string> ReadSmallFile(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> text;
+  LARGE_INTEGER size{};
+  // A record of a few thousand entries is some hundred kilobytes; anything far larger is not one.
+  if (::GetFileSizeEx(file, &size) && size.QuadPart <= 16 * 1024 * 1024) {
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size()) {
+      text = std::move(bytes);
+    }
   }
-  ::SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-  return (::RemoveDirectoryW(folder.c_str()) || IsGone(folder)) && removed;
+  ::CloseHandle(file);
+  return text;
+}
+
+// What the installer recorded, or, when the record is missing or unreadable, the payload's own names and the
+// files the installer and the product write beside them.
+tvl::InstallManifest InstalledThings(const std::wstring& installFolder) {
+  const std::wstring record = installFolder + L"\\" + AsWide(tvl::kInstallManifestName);
+  if (std::optional<std::string> text = ReadSmallFile(record)) {
+    if (std::optional<tvl::InstallManifest> manifest = tvl::ParseInstallManifest(*text)) return *manifest;
+  }
+  tvl::InstallManifest known;
+  for (const wchar_t* name : tvl::payload::kFiles) known.files.insert(std::u16string(name, name + std::wcslen(name)));
+  for (const wchar_t* name : tvl::payload::kFolders) {
+    known.folders.insert(std::u16string(name, name + std::wcslen(name)));
+  }
+  for (const char16_t* name : {u"LoginConfig.ini", u"TvlIs.ini", u"Promotion.ini", u"塔沃拉软件助手.lnk"}) {
+    known.files.insert(name);
+  }
+  return known;
+}
+
+// Whether a level of relative (its last component left out) below folder is a linked folder: what lies behind a
+// link is not the product's, so nothing is removed through one.
+bool PassesThroughLink(const std::wstring& folder, const std::wstring& relative) {
+  for (std::size_t slash = relative.find(L'\\'); slash != std::wstring::npos; slash = relative.find(L'\\', slash + 1)) {
+    DWORD attributes = ::GetFileAttributesW((folder + L"\\" + relative.substr(0, slash)).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+  }
+  return false;
+}
+
+// Removes the recorded files, then each recorded folder that is empty by then (a linked one as the link only),
+// then the record and the install folder itself if nothing else is left in it. True when every recorded file is
+// gone.
+bool RemoveInstalledThings(const std::wstring& installFolder) {
+  const tvl::InstallManifest installed = InstalledThings(installFolder);
+  bool removed = true;
+  for (const std::u16string& file : installed.files) {
+    const std::wstring relative = AsWide(file);
+    if (PassesThroughLink(installFolder, relative)) continue;
+    removed = RemoveFile(installFolder + L"\\" + relative) && removed;
+  }
+  for (const std::u16string& folder : tvl::FoldersDeepestFirst(installed)) {
+    const std::wstring relative = AsWide(folder);
+    if (PassesThroughLink(installFolder, relative)) continue;
+    ::RemoveDirectoryW((installFolder + L"\\" + relative).c_str());
+  }
+  removed = RemoveFile(installFolder + L"\\" + AsWide(tvl::kInstallManifestName)) && removed;
+  ::RemoveDirectoryW(installFolder.c_str());
+  return removed;
 }
 
 void EndMainProgram() {
@@ -151,7 +202,7 @@ int Finish(DWORD originalId, const std::wstring& installFolder) {
     ::WaitForSingleObject(original, kWaitForOriginalMilliseconds);
     ::CloseHandle(original);
   }
-  int result = RemoveTree(installFolder) ? 0 : 1;
+  int result = RemoveInstalledThings(installFolder) ? 0 : 1;
   // The copy cannot delete itself either; the command interpreter removes it once this process has ended.
   std::wstring self = ModulePath();
   StartProcess(L"cmd.exe /c ping -n 3 127.0.0.1 >nul & del /f /q " + Quoted(self), CREATE_NO_WINDOW);
@@ -163,7 +214,7 @@ bool UserConfirms() {
   return ::MessageBoxW(nullptr, question.c_str(), kDisplayName, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-// A drive root is never removed as a whole, whatever was installed into it.
+// Nothing is ever removed from a drive's root, whatever was installed into it.
 bool IsRemovableFolder(const std::wstring& folder) {
   return folder.size() > 3;
 }

@@ -1,9 +1,12 @@
 #include "installer/install_job.h"
 
+#include "base/bytes.h"
 #include "base/codepage.h"
+#include "base/files.h"
 #include "base/wide_text.h"
 #include "base/user_interface.h"
 #include "installer/close_installer.h"
+#include "installer/core/install_manifest.h"
 #include "installer/core/install_state.h"
 #include "installer/core/installer_types.h"
 #include "installer/core/login_config.h"
@@ -14,10 +17,12 @@
 #include "installer/temporary_file.h"
 #include "installer/unpack_archive.h"
 #include "installer/wait_pumping.h"
+#include "reporting/report_markers.h"
 
 #include "build_settings.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include <windows.h>
@@ -59,11 +64,44 @@ void DealWithExistingInstallation(bool silent) {
   WaitPumping(kAfterEndingMilliseconds);
 }
 
+// What the installer and the product write into the folder beside the payload: the tags, the two report
+// markers and the folder's own shortcut.
+InstallManifest FilesBesideThePayload() {
+  InstallManifest beside;
+  for (std::string_view name : {kLoginConfigFile.substr(1), kSuccessMarkerName, kPromotionMarkerName}) {
+    beside.files.insert(Utf16FromCp936(name));
+  }
+  beside.files.insert(u"塔沃拉软件助手.lnk");
+  return beside;
+}
+
+// Records what this install puts into the folder, together with what an earlier install recorded there, before
+// the first payload file is written; replaced in one step, so a record is always whole. False stops the install:
+// files the uninstaller would not know of are not written.
+bool RecordInstall(const std::string& installDir, const ArchiveListing& payload) {
+  const std::string path = installDir + "\\" + Cp936FromUtf16(kInstallManifestName);
+  InstallManifest manifest = FilesBesideThePayload();
+  manifest.files.insert(payload.files.begin(), payload.files.end());
+  manifest.folders.insert(payload.folders.begin(), payload.folders.end());
+  if (std::optional<Bytes> earlier = ReadWholeFile(path)) {
+    if (std::optional<InstallManifest> read = ParseInstallManifest(ToText(*earlier))) manifest.merge(*read);
+  }
+  const std::string partial = path + ".tvl-partial";
+  if (!WriteWholeFile(partial, ToBytes(InstallManifestText(manifest)))) return false;
+  if (::MoveFileExW(Wide(Utf16FromCp936(partial)), Wide(Utf16FromCp936(path)),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  ::DeleteFileW(Wide(Utf16FromCp936(partial)));
+  return false;
+}
+
 // The archive goes through a temporary file that is gone again when this returns, whatever the outcome.
 bool UnpackPayload(ByteView archive, const std::string& installDir, bool silent) {
   TemporaryFile copy = TemporaryFile::Create(archive);
   if (!silent) StartMainTimer(MainTimer::Progress, kProgressTickMilliseconds);
-  return copy && UnpackArchive(copy.path(), installDir);
+  return copy && UnpackArchive(copy.path(), installDir,
+                               [&installDir](const ArchiveListing& payload) { return RecordInstall(installDir, payload); });
 }
 
 // The last stretch of the bar, at a pace a person can follow, whatever the unpacking took.

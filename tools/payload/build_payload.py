@@ -68,6 +68,26 @@ def layout(data_dir, skin_pack, programs):
     return entries
 
 
+def names_header(out, entries):
+    """A C++ header with the entries' names in the form Windows paths have them: what the uninstaller removes when
+    the install folder's record of the install cannot be read."""
+    def literal(name):
+        return 'L"' + name.rstrip("/").replace("/", "\\\\") + '"'
+    files = [literal(name) for name, source in entries if source is not None]
+    folders = [literal(name) for name, source in entries if source is None]
+    text = ["// Made by tools/payload/build_payload.py from the payload's layout; not edited by hand.",
+            "#pragma once", "", "namespace tvl::payload {", ""]
+    for title, names in (("kFiles", files), ("kFolders", folders)):
+        text.append(f"inline constexpr const wchar_t* {title}[] = {{")
+        text += [f"    {name}," for name in names]
+        text += ["};", ""]
+    text.append("}  // namespace tvl::payload")
+    tmp = out + ".tmp"
+    with open(tmp, "w", encoding="ascii", newline="\n") as f:
+        f.write("\n".join(text) + "\n")
+    os.replace(tmp, out)
+
+
 def build(out, entries):
     tmp = out + ".tmp"
     with zipfile.ZipFile(tmp, "w", compression=zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
@@ -89,11 +109,18 @@ def build(out, entries):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--data", required=True, help="folder with Config/, Skin/ and DownManager/ data files")
-    parser.add_argument("--skin-pack", required=True, help="the product's own CDB pack")
+    parser.add_argument("--data", help="folder with Config/, Skin/ and DownManager/ data files")
+    parser.add_argument("--skin-pack", help="the product's own CDB pack")
     parser.add_argument("--program", action="append", default=[], metavar="NAME=PATH")
-    parser.add_argument("--out", required=True)
+    parser.add_argument("--out")
+    parser.add_argument("--names-header", metavar="PATH", help="write only the C++ header of the entries' names")
     args = parser.parse_args()
+
+    if args.names_header:
+        names_header(args.names_header, layout("", "", {name: name for name in PROGRAMS}))
+        return 0
+    if not (args.data and args.skin_pack and args.out):
+        parser.error("--data, --skin-pack and --out are needed to build the archive")
 
     programs = dict(p.split("=", 1) for p in args.program)
     missing = [p for p in PROGRAMS if p not in programs]
