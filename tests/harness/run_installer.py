@@ -3,30 +3,31 @@
 
 The prefix is a lasting folder (build/run-prefix) without a z: drive, so what
 the installer writes stays inside the prefix. On the caller's DISPLAY the run
-lasts until the installer ends; without one it runs on a private Xvfb, a
-screenshot of the page is saved, and the run is ended after that (or when a
-silent install finishes)."""
+lasts until the installer ends; without one it runs on a private Xvfb, the
+wizard is taken through its states (welcome, options, installing, finished)
+with a screenshot of each saved, and the run ends by the page's close button
+(a silent install runs to its end)."""
 
 import argparse
 import os
 import shutil
-import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_env import WineEnv  # noqa: E402
+from wizard_driver import Wizard, walk_to_finish  # noqa: E402
 
 
-def wait_for_window(env, title_part, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        probe = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_part],
-                               env=env.env, capture_output=True, text=True)
-        if probe.returncode == 0 and probe.stdout.strip():
-            return True
-        time.sleep(0.2)
-    return False
+def tour(env, exe, args, screenshots):
+    """Takes the wizard to its finished view, saving a screenshot of each state, then closes it."""
+    os.makedirs(screenshots, exist_ok=True)
+    wizard = Wizard.start(env, exe, *args, evidence=screenshots)
+    try:
+        walk_to_finish(wizard, screenshots=screenshots, overwrite=True, log=lambda line: print(f"screenshot {line}"))
+        wizard.click(wizard.page.close_button)
+        return wizard.wait_ended()
+    finally:
+        wizard.kill()
 
 
 def main():
@@ -45,21 +46,15 @@ def main():
         os.makedirs(target_dir, exist_ok=True)
         exe = os.path.join(target_dir, os.path.basename(options.exe))
         shutil.copyfile(options.exe, exe)
-        print(f"running C:\\TvlRun\\{os.path.basename(exe)} {' '.join(args)} in {env.prefix}")
-        proc = env.popen(["wine", f"C:\\TvlRun\\{os.path.basename(exe)}", *args])
+        windows_exe = f"C:\\TvlRun\\{os.path.basename(exe)}"
+        print(f"running {windows_exe} {' '.join(args)} in {env.prefix}")
         silent = bool(args) and (args[0] == "/s" or ("[command]" in args[0].lower() and "[s]" in args[0].lower()))
         if own_display and not silent:
-            os.makedirs(options.screenshots, exist_ok=True)
-            if wait_for_window(env, "安装程序", 60):
-                time.sleep(1.0)  # let the first paint reach the screen
-                shot = os.path.join(options.screenshots, "page.png")
-                subprocess.run(["import", "-window", "root", "-crop", "620x460+0+0", shot], env=env.env, check=False)
-                print(f"screenshot: {shot}")
-            else:
-                print("the installer window did not appear within 60 s", file=sys.stderr)
-            env.kill_wine()
-            proc.wait(30)
-            return 0
+            code = tour(env, windows_exe, args, options.screenshots)
+            env.kill_wine()  # the product the finished install may have left running
+            print(f"exit code {code}")
+            return code
+        proc = env.popen(["wine", windows_exe, *args])
         code = env.stop_process(proc, options.timeout)
         if code is None:
             print(f"the installer did not end within {options.timeout} s and was stopped", file=sys.stderr)

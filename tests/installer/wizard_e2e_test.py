@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""The installer's wizard under Wine, used as a person uses it: real pointer clicks and key presses on the page,
+and what the page shows judged from screenshots against the artwork it draws (see tests/harness/wizard_driver.py).
+What lands on disk is compared with the payload read by Python's own ZIP reader, the started product is looked
+for among the prefix's processes, and the fake services take the installer's reports.
+
+All cases share one prefix on a private X display; each case starts its own installer process against a fresh
+D: drive and ends whatever the case left running. The screenshots of the states the cases pass through are kept
+in the --screenshots folder, and so is a screenshot of the screen whenever a wait runs out."""
+
+import argparse
+import os
+import shutil
+import string
+import sys
+import tempfile
+import unittest
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from fake_services import FakeServices  # noqa: E402
+from folders import folder_tree  # noqa: E402
+from wine_env import WineEnv  # noqa: E402
+from wizard_driver import (MAIN_PROGRAM, QUESTION_CAPTION, BLACK, Wizard, artwork, walk_to_finish,  # noqa: E402
+                           wait_until, wine_processes)
+
+ARGS = None
+INSTALLER = "C:\\inst\\TvlInstall.exe"
+# The installer's own files beside the payload: its report markers and the install-folder shortcut.
+INSTALLER_WRITES = {"TvlIs.ini", "Promotion.ini", "塔沃拉软件助手.lnk"}
+# Wheel notches that take the agreement well away from its first lines.
+AGREEMENT_SCROLL = 10
+
+
+class InstallerWizard(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="tvl-wizard-")
+        cls.shots = ARGS.screenshots or os.path.join(cls.work, "screenshots")
+        shutil.rmtree(cls.shots, ignore_errors=True)
+        os.makedirs(cls.shots)
+        # A private display whatever the caller has: no window manager moves or decorates the page, no other
+        # program's window covers it, and the pointer and focus are only this test's.
+        display = os.environ.pop("DISPLAY", None)
+        cls.env = WineEnv(keep_z=False)
+        cls.fake = FakeServices.from_build(ARGS.build)
+        try:
+            cls.env.start()
+            os.makedirs(os.path.join(cls.env.c_drive(), "inst"))
+            shutil.copyfile(ARGS.exe, cls.env.host_path(INSTALLER))
+            cls.fake.start()
+        except BaseException:
+            cls.tearDownClass()
+            raise
+        finally:
+            if display is not None:
+                os.environ["DISPLAY"] = display
+        cls.archive = zipfile.ZipFile(ARGS.payload)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.fake.stop()
+        cls.env.stop()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        # Only c: and a fresh d:, so the default install folder is D:\tarvola and nothing reaches the host.
+        self.drive = tempfile.mkdtemp(prefix="d-", dir=self.work)
+        for letter in string.ascii_lowercase:
+            if letter != "c":
+                self.env.remove_drive(letter)
+        self.env.set_drive("d", self.drive)
+        self.fake.clear()
+        self.wizard = None
+
+    def tearDown(self):
+        if self.wizard:
+            self.wizard.kill()
+        # Ends a product a case started, and anything a failed case left behind.
+        self.env.kill_wine()
+
+    def start(self):
+        self.wizard = Wizard.start(self.env, INSTALLER, evidence=self.shots)
+        self.wizard.wait_welcome()
+        return self.wizard
+
+    def keep(self, name):
+        self.wizard.shot().save(os.path.join(self.shots, name + ".png"))
+
+    def assert_payload_installed(self, folder):
+        expected = {info.filename for info in self.archive.infolist()}
+        tree = folder_tree(folder)
+        self.assertEqual(expected - tree, set(), "payload entries missing")
+        self.assertLessEqual(tree - expected, INSTALLER_WRITES, "files beside the payload")
+        for info in self.archive.infolist():
+            if not info.is_dir():
+                with open(os.path.join(folder, *info.filename.split("/")), "rb") as f:
+                    self.assertEqual(f.read(), self.archive.read(info), f"{info.filename} differs from the payload")
+
+    def no_question(self):
+        if self.wizard.windows_named(QUESTION_CAPTION):
+            raise AssertionError("the close button asked to leave while the job was running")
+
+    # -- cases ----------------------------------------------------------------------------------------------------
+    def test_welcome_page_and_the_exit_question(self):
+        wizard = self.start()
+        self.keep("welcome")
+        for key, leaves in (("Escape", False), ("Return", True)):
+            with self.subTest(answer=key):
+                wizard.click(wizard.page.close_button)
+                question = wizard.wait_for_window(QUESTION_CAPTION)
+                wizard.answer(question, key)
+                if leaves:
+                    self.assertEqual(wizard.wait_ended(), 0)
+                else:
+                    wizard.wait_window_gone(question, "the exit question going on Cancel")
+                    wizard.wait_welcome()
+                    self.assertTrue(wizard.alive())
+
+    def test_unticked_agreement_disables_install_and_options(self):
+        wizard = self.start()
+        art = artwork()
+        page = wizard.page
+        wizard.click(page.agreement_box)
+        wizard.wait_for_picture(page.agreement_box, art.box_empty, "the agreement box emptied")
+        wizard.wait_for_picture(page.install_button, art.install_disabled, "the install button disabled")
+        self.keep("agreement-unticked")
+        wizard.click(page.install_button)
+        wizard.click(page.options_button)
+        # Clicks are handled in turn: once the box shows ticked again, the two clicks before it have had their
+        # effect, and the welcome view must still be there, with nothing started.
+        wizard.click(page.agreement_box)
+        wizard.wait_welcome()
+        self.assertIsNone(wizard.progress(), "a progress bar")
+        self.assertTrue(wizard.alive())
+        self.assertEqual(os.listdir(self.drive), [], "nothing installed")
+
+    def test_install_into_a_typed_folder_then_start_the_product(self):
+        wizard = self.start()
+        walk_to_finish(wizard, folder="D:\\wizard\\tarvola", screenshots=self.shots)
+        wizard.click(wizard.page.finish_button)
+        self.assertEqual(wizard.wait_ended(what="the installer ending once the product started"), 0)
+        wait_until(lambda: wine_processes(self.env, MAIN_PROGRAM), 30, "the main program running")
+        self.assertEqual(os.listdir(self.drive), ["wizard"], "nothing in the default folder")
+        self.assert_payload_installed(os.path.join(self.drive, "wizard", "tarvola"))
+        report = self.fake.wait_for(lambda r: r.service == "statistics", timeout=5)
+        self.assertIsNotNone(report, "no statistics report")
+        self.assertIsNone(report.decode_error)
+        self.assertEqual(dict(report.document_fields)["Type"], b"Install")
+
+    def test_a_drive_root_is_refused(self):
+        wizard = self.start()
+        wizard.open_options()
+        wizard.type_folder("D:\\")
+        wizard.click(wizard.page.install_button_b)
+        refusal = wizard.wait_for_window(QUESTION_CAPTION)
+        wizard.answer(refusal, "Return")
+        wizard.wait_window_gone(refusal, "the refusal going")
+        wizard.wait_for_picture(wizard.page.install_button_b, artwork().install_normal, "the options again")
+        self.assertIsNone(wizard.progress(), "a progress bar")
+        self.assertEqual(os.listdir(self.drive), [], "nothing installed")
+
+    def test_close_is_ignored_while_installing(self):
+        wizard = self.start()
+        wizard.click(wizard.page.install_button)
+        share = wizard.wait_installing()
+        wizard.click(wizard.page.close_button)
+        # The bar moving on shows the click has been dealt with while the job ran.
+        wizard.wait_progress_beyond(share, watch=self.no_question)
+        wizard.wait_finished(watch=self.no_question)
+        self.assert_payload_installed(os.path.join(self.drive, "tarvola"))
+        # Installed, the close button ends the installer without asking (once the report is done).
+        wizard.click(wizard.page.close_button)
+        self.assertEqual(wizard.wait_ended(), 0)
+        self.assertEqual(wine_processes(self.env, MAIN_PROGRAM), [], "the product started")
+
+    def test_failed_install_shows_the_failure_and_closes(self):
+        in_the_way = os.path.join(self.drive, "tarvola")
+        with open(in_the_way, "wb") as f:
+            f.write(b"a file where the install folder goes")
+        wizard = self.start()
+        wizard.click(wizard.page.install_button)
+        wizard.wait_failed()
+        self.keep("failed")
+        wizard.click(wizard.page.quit_button)
+        self.assertEqual(wizard.wait_ended(), 0)
+        self.assertEqual(folder_tree(self.drive), {"tarvola"})
+        with open(in_the_way, "rb") as f:
+            self.assertEqual(f.read(), b"a file where the install folder goes")
+
+    def test_agreement_opens_at_its_top_each_time_and_closes_by_its_caption_button(self):
+        wizard = self.start()
+        art = artwork()
+        has_text = lambda picture: picture.share_of(BLACK) > 0.01  # noqa: E731
+
+        first = wizard.open_agreement()
+        top = wizard.wait_steady(first.layout.first_lines, has_text, "the agreement's first lines", origin=first.place)
+        self.keep("agreement")
+        wizard.screen.wheel(*wizard.to_screen(first.layout.text_box, first.place).centre(), AGREEMENT_SCROLL)
+        wizard.wait_for_look(first.layout.first_lines, lambda picture: not picture.matches(top),
+                             "the agreement scrolled by the wheel", origin=first.place)
+        wizard.close_agreement(first)
+        # The page takes clicks again.
+        wizard.click(wizard.page.agreement_box)
+        wizard.wait_for_picture(wizard.page.agreement_box, art.box_empty, "the agreement box emptied")
+
+        second = wizard.open_agreement()
+        wizard.wait_for_look(second.layout.first_lines, lambda picture: picture.matches(top),
+                             "the agreement's first lines again", origin=second.place)
+        wizard.close_agreement(second)
+        wizard.click(wizard.page.agreement_box)
+        wizard.wait_for_picture(wizard.page.agreement_box, art.box_ticked, "the agreement box ticked again")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--payload", required=True)
+    parser.add_argument("--build", required=True, help="the build folder, for its report settings")
+    parser.add_argument("--screenshots", help="where to keep the screenshots (default: a temporary folder)")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
