@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Silent installs of the built installer under Wine that do not get to finish: killed at many moments of the
+unpacking over an earlier installation, or short of disk space. Whatever happens, every payload file is either
+absent, its old bytes or its new bytes, and a following run leaves exactly the payload.
+
+Old bytes are made by the test: after a first install each payload file is rewritten with a short text naming
+it, so old and new can be told apart byte for byte."""
+
+import argparse
+import os
+import shutil
+import signal
+import string
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from folders import folder_tree  # noqa: E402
+from wine_env import WineEnv  # noqa: E402
+from wizard_driver import wine_processes  # noqa: E402
+
+ARGS = None
+RUN_BOUND_SECONDS = 240
+KILL_POINTS = 20
+PARTIAL_SUFFIX = ".tvl-partial"
+# What the installer writes into the folder beside the payload in a silent install without tags.
+BESIDE_THE_PAYLOAD = {"TvlInstall.lst", "TvlIs.ini", "Promotion.ini", "塔沃拉软件助手.lnk"}
+
+
+def old_bytes(name):
+    return b"an older version of " + name.encode()
+
+
+class Interruptions(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="tvl-interrupt-")
+        cls.env = WineEnv(keep_z=False)
+        try:
+            cls.env.start()
+            os.makedirs(os.path.join(cls.env.c_drive(), "inst"))
+            shutil.copyfile(ARGS.exe, os.path.join(cls.env.c_drive(), "inst", "TvlInstall.exe"))
+        except BaseException:
+            cls.env.stop()
+            shutil.rmtree(cls.work, ignore_errors=True)
+            raise
+        archive = zipfile.ZipFile(ARGS.payload)
+        cls.payload = {info.filename: archive.read(info) for info in archive.infolist() if not info.is_dir()}
+        cls.folders = {info.filename for info in archive.infolist() if info.is_dir()}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.env.stop()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        self.env.kill_wine()
+        for letter in string.ascii_lowercase:
+            if letter != "c":
+                self.env.remove_drive(letter)
+
+    def use_drive(self, path):
+        """path becomes d:, so the default install folder is D:\\tarvola."""
+        self.env.set_drive("d", path)
+        self.install_dir = os.path.join(path, "tarvola")
+
+    def host(self, name):
+        return os.path.join(self.install_dir, *name.split("/"))
+
+    def start_installer(self):
+        return self.env.popen(["wine", "C:\\inst\\TvlInstall.exe", "/s"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+
+    def run_installer(self):
+        code = self.env.stop_process(self.start_installer(), RUN_BOUND_SECONDS)
+        self.assertIsNotNone(code, "the installer did not end by itself")
+        return code
+
+    def kill_installer(self, proc):
+        for pid in wine_processes(self.env, "TvlInstall.exe"):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.env.stop_process(proc, 30)
+        self.env.wait_wineserver(60)
+
+    def changed_files(self):
+        """How many payload files no longer hold their old bytes, partial files counted as changes."""
+        changed = 0
+        for name in self.payload:
+            path = self.host(name)
+            if os.path.exists(path + PARTIAL_SUFFIX):
+                changed += 1
+                continue
+            try:
+                with open(path, "rb") as f:
+                    if f.read(64) != old_bytes(name)[:64]:
+                        changed += 1
+            except OSError:
+                changed += 1
+        return changed
+
+    def make_old_installation(self):
+        for name in self.payload:
+            with open(self.host(name), "wb") as f:
+                f.write(old_bytes(name))
+
+    def assert_each_file_old_new_or_absent(self, allow_old=True):
+        for name, new in self.payload.items():
+            path = self.host(name)
+            if not os.path.exists(path):
+                continue
+            with open(path, "rb") as f:
+                data = f.read()
+            allowed = (new, old_bytes(name)) if allow_old else (new,)
+            self.assertIn(data, allowed, f"{name} is torn ({len(data)} bytes)")
+
+    def partial_files(self):
+        return sorted(p for p in folder_tree(self.install_dir) if p.endswith(PARTIAL_SUFFIX))
+
+    def assert_exactly_the_payload(self):
+        expected = set(self.payload) | self.folders
+        tree = folder_tree(self.install_dir)
+        self.assertEqual(expected - tree, set(), "missing")
+        self.assertLessEqual(tree - expected, BESIDE_THE_PAYLOAD, "more than the payload")
+        self.assert_each_file_old_new_or_absent(allow_old=False)
+
+    # -- cases ----------------------------------------------------------------------------------------------------
+    def test_killed_at_many_moments_over_an_earlier_installation(self):
+        self.use_drive(tempfile.mkdtemp(prefix="d-", dir=self.work))
+        self.assertEqual(self.run_installer(), 0)
+        files = len(self.payload)
+        # From the first change on to the last files: spread over the unpacking by how far it got.
+        points = sorted({round(i * (files - 1) / (KILL_POINTS - 1)) for i in range(KILL_POINTS)})
+        reached = []
+        for point in points:
+            with self.subTest(killed_after_changes=point):
+                self.make_old_installation()
+                proc = self.start_installer()
+                deadline = time.monotonic() + RUN_BOUND_SECONDS
+                while proc.poll() is None and self.changed_files() <= point and time.monotonic() < deadline:
+                    time.sleep(0.002)
+                self.kill_installer(proc)
+                reached.append(self.changed_files())
+                self.assert_each_file_old_new_or_absent()
+        # The kills did land inside the unpacking, not all before or after it.
+        self.assertTrue(any(0 < n < files for n in reached), f"files changed at the kills: {reached}")
+
+        self.assertEqual(self.run_installer(), 0)
+        self.assert_exactly_the_payload()
+        self.assertEqual(self.partial_files(), [], "partial files of the killed runs")
+
+    def test_a_drive_too_small_fails_without_torn_or_partial_files(self):
+        total = sum(len(data) for data in self.payload.values())
+        page = 4096
+        rows = (
+            # Refused before anything is written: the payload claims more than the drive holds.
+            ("refused at once", total // 2 // page * page, False),
+            # Room for the bytes, but not for them rounded up to whole pages each: the writes run out midway.
+            ("runs out midway", (total + page - 1) // page * page + 2 * page, True),
+        )
+        # Without d: the default folder is C:\\Program Files\\tarvola (the larger drives are preferred, so a small
+        # drive of its own would not be chosen): the small file system is mounted there.
+        self.install_dir = os.path.join(self.env.c_drive(), "Program Files", "tarvola")
+        for name, size, midway in rows:
+            with self.subTest(name):
+                mount = self.install_dir
+                os.makedirs(mount, exist_ok=True)
+                result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", mount],
+                                        capture_output=True, text=True)
+                if result.returncode != 0:
+                    self.skipTest(f"a small tmpfs cannot be mounted here: {result.stderr.strip()}")
+                try:
+                    self.assertEqual(self.run_installer(), 1)
+                    self.assert_each_file_old_new_or_absent(allow_old=False)
+                    self.assertEqual(self.partial_files(), [], "partial files")
+                    written = [n for n in self.payload if os.path.exists(self.host(n))]
+                    if midway:
+                        self.assertTrue(written, "the install stopped before it wrote a file")
+                    else:
+                        self.assertEqual(folder_tree(self.install_dir), set(), "something was written")
+                finally:
+                    self.env.kill_wine()
+                    subprocess.run(["umount", "-l", mount], capture_output=True)
+                    shutil.rmtree(mount, ignore_errors=True)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--payload", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
