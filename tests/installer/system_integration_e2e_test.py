@@ -120,10 +120,10 @@ class SystemIntegration(unittest.TestCase):
         return os.path.join(self.env.c_drive(), "Documents and Settings", getpass.getuser(), "Application Data",
                             "Microsoft", "Internet Explorer", "Quick Launch")
 
-    def run_installer(self, *args):
+    def run_installer(self, *args, cwd=None):
         for _ in range(2):
             proc = self.env.popen(["wine", "C:\\inst\\TvlInstall.exe", *args],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=cwd)
             code = self.env.stop_process(proc, RUN_BOUND_SECONDS)
             self.assertIsNotNone(code, "the installer did not end by itself")
             if code >= 0:
@@ -278,6 +278,19 @@ class SystemIntegration(unittest.TestCase):
         self.assertEqual(after_files - before_files, set(), "left behind")
         self.assertEqual(before_files - after_files, set(), "removed outside the product")
         self.assertEqual(self.export("HKLM\\Software"), before_registry)
+
+    def test_a_shell_folder_the_system_cannot_find_skips_its_shortcut(self):
+        shell_folders = "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders]"
+        self.env.import_reg([shell_folders, '"Desktop"="C:\\\\nowhere\\\\Desktop"'])
+        try:
+            # Run from C:\inst: a shortcut with a relative path would land there.
+            self.assertEqual(self.run_installer("/s", cwd=self.exe_folder), 0)
+        finally:
+            self.env.import_reg([shell_folders, '"Desktop"=-'])
+        self.assertEqual(os.listdir(self.exe_folder), ["TvlInstall.exe"])
+        self.assertFalse(os.path.exists(os.path.join(self.env.c_drive(), "nowhere")))
+        self.assertTrue(os.path.exists(self.shortcut_paths()["program"]), "the other shortcuts are still made")
+        self.assertTrue(os.path.exists(self.shortcut_paths()["folder"]))
 
     def test_uninstall_keeps_what_a_person_saved_in_the_install_folder(self):
         # The person's own files, in the folder before the install and inside one of the payload's folders after.
