@@ -295,31 +295,36 @@ class SystemIntegration(unittest.TestCase):
     def test_uninstall_keeps_what_a_person_saved_in_the_install_folder(self):
         # The person's own files, in the folder before the install and inside one of the payload's folders after.
         theirs = {"notes.txt": b"my notes", "mine/photo.jpg": b"\xff\xd8 a photo", "Config/mine.ini": b"[mine]\r\n"}
-        os.makedirs(os.path.join(self.install_dir, "mine"))
-        for name in ("notes.txt", "mine/photo.jpg"):
-            with open(os.path.join(self.install_dir, name), "wb") as f:
-                f.write(theirs[name])
-        self.assertEqual(self.run_installer("/s"), 0)
-        with open(os.path.join(self.install_dir, "Config", "mine.ini"), "wb") as f:
-            f.write(theirs["Config/mine.ini"])
-        self.assertIn("TvlSoftMain.exe", os.listdir(self.install_dir))
+        # Without its record the uninstaller still knows the payload's own names, and only those.
+        for record in ("kept", "lost"):
+            with self.subTest(record=record):
+                shutil.rmtree(self.install_dir, ignore_errors=True)
+                os.makedirs(os.path.join(self.install_dir, "mine"))
+                for name in ("notes.txt", "mine/photo.jpg"):
+                    with open(os.path.join(self.install_dir, name), "wb") as f:
+                        f.write(theirs[name])
+                self.assertEqual(self.run_installer("/s"), 0)
+                with open(os.path.join(self.install_dir, "Config", "mine.ini"), "wb") as f:
+                    f.write(theirs["Config/mine.ini"])
+                self.assertIn("TvlInstall.lst", os.listdir(self.install_dir))
+                if record == "lost":
+                    os.remove(os.path.join(self.install_dir, "TvlInstall.lst"))
 
-        result = self.env.run(["wine", self.install_dir_windows + "\\TvlUninstall.exe", "/s"], timeout=120)
-        self.assertEqual(result.returncode, 0, result.stderr[-2000:])
-        # The temporary copy finishes the folder once the uninstaller has ended.
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline and "TvlUninstall.exe" in os.listdir(self.install_dir):
-            time.sleep(0.5)
-        self.env.wait_wineserver(60)
-        self.assertEqual(folder_tree(self.install_dir), {"notes.txt", "mine/", "mine/photo.jpg", "Config/",
-                                                         "Config/mine.ini"})
-        for name, data in theirs.items():
-            with open(os.path.join(self.install_dir, name), "rb") as f:
-                self.assertEqual(f.read(), data, name)
-        self.assertEqual([name for name, path in self.shortcut_paths().items() if os.path.exists(path)], [])
-        self.assertIsNone(self.uninstall_values())
-        self.assertIsNone(self.run_value())
-
+                result = self.env.run(["wine", self.install_dir_windows + "\\TvlUninstall.exe", "/s"], timeout=120)
+                self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+                # The temporary copy finishes the folder once the uninstaller has ended.
+                deadline = time.monotonic() + 60
+                while time.monotonic() < deadline and "TvlUninstall.exe" in os.listdir(self.install_dir):
+                    time.sleep(0.5)
+                self.env.wait_wineserver(60)
+                self.assertEqual(folder_tree(self.install_dir), {"notes.txt", "mine/", "mine/photo.jpg", "Config/",
+                                                                 "Config/mine.ini"})
+                for name, data in theirs.items():
+                    with open(os.path.join(self.install_dir, name), "rb") as f:
+                        self.assertEqual(f.read(), data, name)
+                self.assertEqual([name for name, path in self.shortcut_paths().items() if os.path.exists(path)], [])
+                self.assertIsNone(self.uninstall_values())
+                self.assertIsNone(self.run_value())
 
 def main():
     global ARGS
