@@ -2,26 +2,29 @@
 
 #include "reporting/statistics_report.h"
 
+#include <atomic>
+
 namespace tvl {
 namespace {
 
-HWND mainWindow = nullptr;
-HWND editHostWindow = nullptr;
+// The report thread reads them while the UI thread sets and clears them.
+std::atomic<HWND> mainWindow{nullptr};
+std::atomic<HWND> editHostWindow{nullptr};
 
 }  // namespace
 
 void SetMainWindow(HWND window) { mainWindow = window; }
 
-HWND MainWindow() { return mainWindow; }
+HWND MainWindow() { return mainWindow.load(); }
 
 void SetEditHostWindow(HWND window) { editHostWindow = window; }
 
 void CloseInstaller(EndProcess endProcess, HideWindows hideWindows, std::uint32_t exitCode) {
   if (hideWindows == HideWindows::Yes) {
-    if (editHostWindow && ::IsWindow(editHostWindow)) ::ShowWindow(editHostWindow, SW_HIDE);
-    if (mainWindow && ::IsWindow(mainWindow)) {
-      ::ShowWindow(mainWindow, SW_HIDE);
-      ::SetWindowPos(mainWindow, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (HWND editHost = editHostWindow.load(); editHost && ::IsWindow(editHost)) ::ShowWindow(editHost, SW_HIDE);
+    if (HWND main = mainWindow.load(); main && ::IsWindow(main)) {
+      ::ShowWindow(main, SW_HIDE);
+      ::SetWindowPos(main, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
   if (endProcess == EndProcess::Yes) ::ExitProcess(exitCode);

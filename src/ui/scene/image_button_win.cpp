@@ -109,7 +109,7 @@ int ImageButton::create(const ImageButtonCreateArgs& args) {
   elementId_ = id;
   const BoundCallable handler = eventCallable();
   for (int code : kHandledEvents) SetHandler(id, code, handler);
-  show(image(kNormal));
+  show(disabled_ != 0 ? imageOrNormal(kDisabled) : image(kNormal));
   if (args.visible.value_or(true)) SetVisible(id, 1);
   return id;
 }
@@ -157,10 +157,11 @@ void ImageButton::destroy() {
 }
 
 int ImageButton::disabled(std::optional<int> value) {
-  if (elementId_ == 0 || !value || *value == disabled_) return disabled_;
+  if (!value || *value == disabled_) return disabled_;
   disabled_ = *value;
+  // Before create the value is only kept: create shows it.
   // Enabling shows the normal image even under the mouse; the margins stay as they are.
-  SetImage(elementId_, disabled_ != 0 ? imageOrNormal(kDisabled) : image(kNormal));
+  if (elementId_ != 0) SetImage(elementId_, disabled_ != 0 ? imageOrNormal(kDisabled) : image(kNormal));
   return disabled_;
 }
 

@@ -156,6 +156,11 @@ void Scene::setPicture(ByteView picture, int imageMode, std::optional<int> exten
   const Bytes& current = backgroundPicture_.imageBytes();
   if (std::equal(picture.begin(), picture.end(), current.begin(), current.end())) return;
   backgroundPicture_.setImage(picture, imageMode, margins, extend.value_or(1));
+  // The next relayout lays out this picture again, not the one given at creation.
+  frameSettings_.picture.assign(picture.begin(), picture.end());
+  frameSettings_.imageMode = imageMode;
+  frameSettings_.extend = extend.value_or(1);
+  frameSettings_.pictureMargins = margins;
 }
 
 const Bytes& Scene::picture() const { return backgroundPicture_.imageBytes(); }

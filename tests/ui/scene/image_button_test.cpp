@@ -251,8 +251,19 @@ TEST_F(ImageButtonTest, CreateOnlyOnceAndOnlyInAParentThatExists) {
   EXPECT_EQ(LoadedImageCount(), loaded);
   orphan.setClickCallback(recorder(To::Click));
   orphan.move(1, 2, 3, 4);
-  EXPECT_EQ(orphan.disabled(1), 0);
+  EXPECT_EQ(orphan.disabled(1), 1) << "kept for a later create";
   EXPECT_EQ(LoadedImageCount(), loaded);
+}
+
+// A caption button disabled before its Scene is created must come up disabled.
+TEST_F(ImageButtonTest, DisablingBeforeCreateIsKeptAndShownByCreate) {
+  EXPECT_EQ(button.disabled(1), 1);
+  const int id = createListened(button, allFour());
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(button.disabled(), 1);
+  expectLook(kDisabled);
+  run({{"left down", WM_LBUTTONDOWN, MK_LBUTTON, kCentreX, kCentreY, kDisabled, {}},
+       {"left up", WM_LBUTTONUP, 0, kCentreX, kCentreY, kDisabled, {}}});
 }
 
 TEST_F(ImageButtonTest, DestroyLeavesNothingBehindAndTheButtonCanBeMadeAgain) {

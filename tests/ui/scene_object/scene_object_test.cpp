@@ -524,6 +524,12 @@ TEST_F(SceneObjectTest, AnExtendedBackgroundIsMadeAgainAtEveryNewSize) {
   RepaintRootElement(window);
   EXPECT_PRED3(Near, Foreground(window).at(350, 240), kRed, 2);
   EXPECT_EQ(DecodedSize(scene.pictureBytes()), (ImageSize{360, 250}));
+
+  // A picture set later is the one made again at the next size, not the one given at creation.
+  scene.setPicture(Png(240, 160, [](int, int) { return kBlue; }), 1, 1, {});
+  Resize(window, 330, 230);
+  EXPECT_PRED3(Near, Foreground(window).at(320, 220), kBlue, 2);
+  EXPECT_EQ(DecodedSize(scene.pictureBytes()), (ImageSize{330, 230}));
 }
 
 TEST_F(SceneObjectTest, TheBackgroundPictureIsReachedThroughTheScene) {
