@@ -205,7 +205,7 @@ class SilentInstall(unittest.TestCase):
         expected = {info.filename for info in self.archive.infolist()}
         extra = folder_tree(self.install_dir) - expected
         # The installer's own files, and the install-folder shortcut a quick-launch install makes there.
-        self.assertLessEqual(extra, {"LoginConfig.ini", "TvlIs.ini", "Promotion.ini", "塔沃拉软件助手.lnk"})
+        self.assertLessEqual(extra, {"TvlInstall.lst", "LoginConfig.ini", "TvlIs.ini", "Promotion.ini", "塔沃拉软件助手.lnk"})
         self.assertEqual(folder_tree(self.install_dir) & expected, expected)
 
     def test_damaged_payload_fails_with_exit_code_one(self):
@@ -219,7 +219,7 @@ class SilentInstall(unittest.TestCase):
                 exe = patched_installer(self.exe_folder, "TvlInstall_bad.exe", old, new)
                 code, _ = self.run_installer(exe, "/s")
                 self.assertEqual(code, 1)
-                self.assertEqual(folder_tree(self.drive), {"tarvola/"}, "nothing written, inside or outside")
+                self.assertEqual(folder_tree(self.drive), set(), "nothing written, not even the install folder")
                 self.assertFalse(os.path.exists(os.path.join(self.env.c_drive(), "escaped1.ini")))
 
     def wait_for_file(self, path, timeout=60):

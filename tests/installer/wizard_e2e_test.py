@@ -26,8 +26,9 @@ from wizard_driver import (MAIN_PROGRAM, QUESTION_CAPTION, BLACK, Wizard, artwor
 
 ARGS = None
 INSTALLER = "C:\\inst\\TvlInstall.exe"
-# The installer's own files beside the payload: its report markers and the install-folder shortcut.
-INSTALLER_WRITES = {"TvlIs.ini", "Promotion.ini", "塔沃拉软件助手.lnk"}
+# The installer's own files beside the payload: its record of the install, its report markers and the
+# install-folder shortcut.
+INSTALLER_WRITES = {"TvlInstall.lst", "TvlIs.ini", "Promotion.ini", "塔沃拉软件助手.lnk"}
 # Wheel notches that take the agreement well away from its first lines.
 AGREEMENT_SCROLL = 10
 
