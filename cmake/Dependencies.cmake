@@ -20,7 +20,18 @@ if(TVL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-find_package(ZLIB REQUIRED)
+if(WIN32)
+  # The static library by name: no Windows installation has zlib1.dll, and FindZLIB would pick the import
+  # library libz.dll.a, which Wine alone makes look harmless (it ships a zlib1.dll of its own).
+  find_library(TVL_ZLIB_STATIC_LIBRARY NAMES libz.a REQUIRED)
+  find_path(TVL_ZLIB_INCLUDE_DIR zlib.h REQUIRED)
+  add_library(ZLIB::ZLIB STATIC IMPORTED)
+  set_target_properties(ZLIB::ZLIB PROPERTIES
+    IMPORTED_LOCATION ${TVL_ZLIB_STATIC_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${TVL_ZLIB_INCLUDE_DIR})
+else()
+  find_package(ZLIB REQUIRED)
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 if(NOT EXISTS "${TVL_MINIZIP_SOURCE_DIR}/unzip.c")
