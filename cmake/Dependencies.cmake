@@ -60,6 +60,12 @@ if(NOT WIN32)
   find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 endif()
 
+# What every program we ship (the installer and the product's programs) links besides its own code: the
+# GetTickCount64 slot that keeps the C++ runtime's thread library loadable on Windows XP.
+function(tvl_shipped_program target)
+  target_link_libraries(${target} PRIVATE tvl_tick_count64_slot)
+endfunction()
+
 # Common warnings for our own code.
 function(tvl_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
