@@ -6,7 +6,15 @@ set(TVL_MINIZIP_SOURCE_DIR "${CMAKE_SOURCE_DIR}/.deps/minizip" CACHE PATH
 set(TVL_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources")
 
 if(WIN32)
-  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  # The oldest Windows each build starts on (XP; the x64 edition of XP is Windows 5.2), so that the headers
+  # themselves refuse newer calls. tests/imports checks what the programs import in the end.
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+    set(TVL_WINDOWS_FLOOR 0x0501)
+  else()
+    set(TVL_WINDOWS_FLOOR 0x0502)
+  endif()
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                          _WIN32_WINNT=${TVL_WINDOWS_FLOOR} WINVER=${TVL_WINDOWS_FLOOR})
   # One self-contained executable: no libgcc, libstdc++ or winpthread DLLs beside it.
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_options(-ffunction-sections -fdata-sections)
