@@ -21,6 +21,7 @@
 // them was in place), measured from just before the process was created.
 
 #include "base/kernel_handles.h"
+#include "base/registry_view.h"
 #include "base/utf8.h"
 
 #include <algorithm>
@@ -172,8 +173,8 @@ class Machine {
 
   std::wstring readValue(const std::wstring& name) {
     HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, list_.key.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
-        ERROR_SUCCESS) {
+    const REGSAM access = KEY_QUERY_VALUE | tvl::Registry32BitView();
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, list_.key.c_str(), 0, access, &key) != ERROR_SUCCESS) {
       return {};
     }
     wchar_t data[2048] = {};
@@ -186,7 +187,7 @@ class Machine {
   }
 
   void clean() {
-    ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, list_.key.c_str(), KEY_WOW64_32KEY, 0);
+    tvl::DeleteRegistryKeyIn32BitView(HKEY_LOCAL_MACHINE, list_.key.c_str());
     for (const auto& [base, relative] : list_.cleanups) RemoveTree(resolve(base, relative));
     if (bases_.count("install") && !bases_["install"].empty()) {
       RemoveTree(bases_["install"]);
@@ -242,7 +243,8 @@ class Machine {
       }
     }
     HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, list_.key.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
+    const REGSAM access = KEY_READ | tvl::Registry32BitView();
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, list_.key.c_str(), 0, access, &key) != ERROR_SUCCESS) {
       std::fprintf(stderr, "missing: the uninstall entry\n");
       return {};
     }

@@ -6,7 +6,15 @@ set(TVL_MINIZIP_SOURCE_DIR "${CMAKE_SOURCE_DIR}/.deps/minizip" CACHE PATH
 set(TVL_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources")
 
 if(WIN32)
-  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  # The oldest Windows each build starts on (XP; the x64 edition of XP is Windows 5.2), so that the headers
+  # themselves refuse newer calls. tests/imports checks what the programs import in the end.
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+    set(TVL_WINDOWS_FLOOR 0x0501)
+  else()
+    set(TVL_WINDOWS_FLOOR 0x0502)
+  endif()
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                          _WIN32_WINNT=${TVL_WINDOWS_FLOOR} WINVER=${TVL_WINDOWS_FLOOR})
   # One self-contained executable: no libgcc, libstdc++ or winpthread DLLs beside it.
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_options(-ffunction-sections -fdata-sections)
@@ -20,7 +28,18 @@ if(TVL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-find_package(ZLIB REQUIRED)
+if(WIN32)
+  # The static library by name: no Windows installation has zlib1.dll, and FindZLIB would pick the import
+  # library libz.dll.a, which Wine alone makes look harmless (it ships a zlib1.dll of its own).
+  find_library(TVL_ZLIB_STATIC_LIBRARY NAMES libz.a REQUIRED)
+  find_path(TVL_ZLIB_INCLUDE_DIR zlib.h REQUIRED)
+  add_library(ZLIB::ZLIB STATIC IMPORTED)
+  set_target_properties(ZLIB::ZLIB PROPERTIES
+    IMPORTED_LOCATION ${TVL_ZLIB_STATIC_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${TVL_ZLIB_INCLUDE_DIR})
+else()
+  find_package(ZLIB REQUIRED)
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 if(NOT EXISTS "${TVL_MINIZIP_SOURCE_DIR}/unzip.c")
@@ -48,6 +67,12 @@ include(GoogleTest)
 if(NOT WIN32)
   find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 endif()
+
+# What every program we ship (the installer and the product's programs) links besides its own code: the
+# GetTickCount64 slot that keeps the C++ runtime's thread library loadable on Windows XP.
+function(tvl_shipped_program target)
+  target_link_libraries(${target} PRIVATE tvl_tick_count64_slot)
+endfunction()
 
 # Common warnings for our own code.
 function(tvl_warnings target)

@@ -5,6 +5,7 @@
 // the temporary folder, which waits for this one to end, removes the recorded files and then itself.
 // "/s" skips the question. Exit code 0 on success.
 
+#include "base/registry_view.h"
 #include "installer/core/install_manifest.h"
 #include "payload_names.h"
 
@@ -169,7 +170,7 @@ bool RemoveShortcuts(const std::wstring& installFolder) {
 bool RemoveRegistration() {
   bool removed = true;
   HKEY run = nullptr;
-  LONG opened = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &run);
+  LONG opened = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | tvl::Registry32BitView(), &run);
   if (opened == ERROR_SUCCESS) {
     LONG deleted = ::RegDeleteValueW(run, kDisplayName);
     removed = deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
@@ -177,7 +178,7 @@ bool RemoveRegistration() {
   } else if (opened != ERROR_FILE_NOT_FOUND) {
     removed = false;
   }
-  LONG deleted = ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
+  LONG deleted = tvl::DeleteRegistryKeyIn32BitView(HKEY_LOCAL_MACHINE, kUninstallKey);
   return (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND) && removed;
 }
 

@@ -15,8 +15,22 @@ namespace {
 // Long enough for a process to let go of its image file, short enough that a stuck one cannot hold the job.
 constexpr DWORD kEndWaitMilliseconds = 5000;
 
+// Upper-cased one UTF-16 unit for one, by the invariant mapping rather than the user's language (lstrcmpiW
+// would follow it, and in Turkish i and I are not a pair); empty if the mapping fails.
+std::wstring UpperInvariant(const wchar_t* text, int length) {
+  std::wstring upper(static_cast<std::size_t>(length), L'\0');
+  if (length > 0 && ::LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text, length, upper.data(), length) != length) {
+    return {};
+  }
+  return upper;
+}
+
+// Ordinal and without regard to case, as the file system compares names.
 bool SameNameIgnoringCase(const wchar_t* a, const std::u16string& b) {
-  return ::CompareStringOrdinal(a, -1, reinterpret_cast<const wchar_t*>(b.c_str()), -1, TRUE) == CSTR_EQUAL;
+  const int length = ::lstrlenW(a);
+  if (static_cast<std::size_t>(length) != b.size() || length == 0) return false;
+  const std::wstring upperA = UpperInvariant(a, length);
+  return !upperA.empty() && upperA == UpperInvariant(reinterpret_cast<const wchar_t*>(b.c_str()), length);
 }
 
 // The id of the first process with that executable name, other than this one.

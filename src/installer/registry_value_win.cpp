@@ -1,6 +1,7 @@
 #include "installer/registry_value.h"
 
 #include "base/codepage.h"
+#include "base/registry_view.h"
 
 #include <windows.h>
 
@@ -12,7 +13,7 @@ bool WriteMachineText(const std::string& key, const std::string& name, const std
   std::u16string wideData = Utf16FromCp936(data);
   HKEY opened = nullptr;
   if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, reinterpret_cast<const wchar_t*>(wideKey.c_str()), 0, nullptr, 0,
-                        KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &opened, nullptr) != ERROR_SUCCESS) {
+                        KEY_SET_VALUE | Registry32BitView(), nullptr, &opened, nullptr) != ERROR_SUCCESS) {
     return false;
   }
   LONG written = ::RegSetValueExW(opened, reinterpret_cast<const wchar_t*>(wideName.c_str()), 0, REG_SZ,

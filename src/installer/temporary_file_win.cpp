@@ -3,6 +3,7 @@
 #include "base/codepage.h"
 #include "base/wide_text.h"
 #include "base/kernel_handles.h"
+#include "base/tick_count.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,7 +49,7 @@ TemporaryFile TemporaryFile::Create(ByteView contents) {
   std::u16string folder = TemporaryFolder();
   if (folder.empty()) return {};
   std::random_device seed;
-  std::mt19937_64 random((std::uint64_t{seed()} << 32) ^ seed() ^ ::GetCurrentProcessId() ^ ::GetTickCount64());
+  std::mt19937_64 random((std::uint64_t{seed()} << 32) ^ seed() ^ ::GetCurrentProcessId() ^ TickNow());
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::u16string path = folder + CandidateName(random);
     // CREATE_NEW refuses any name that already exists, whatever it is.

@@ -1,5 +1,6 @@
 #include "installer/wait_pumping.h"
 
+#include "base/tick_count.h"
 #include "base/unique_handle.h"
 
 #include <windows.h>
@@ -57,9 +58,9 @@ bool PumpUntilSignalled(HANDLE timer, Pump& pump) {
   }
 }
 
-void PumpUntil(ULONGLONG deadline, Pump& pump) {
-  for (ULONGLONG now = ::GetTickCount64(); now < deadline; now = ::GetTickCount64()) {
-    DWORD left = static_cast<DWORD>(deadline - now);
+void PumpUntil(std::uint32_t start, std::uint32_t milliseconds, Pump& pump) {
+  for (std::uint32_t left = TicksLeft(start, milliseconds, TickNow()); left > 0;
+       left = TicksLeft(start, milliseconds, TickNow())) {
     if (::MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT) == WAIT_OBJECT_0) pump.dispatchAll();
   }
 }
@@ -67,7 +68,7 @@ void PumpUntil(ULONGLONG deadline, Pump& pump) {
 }  // namespace
 
 void WaitPumping(std::uint32_t milliseconds) {
-  const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+  const std::uint32_t start = TickNow();
   Pump pump;
   bool elapsed = false;
   {
@@ -75,7 +76,7 @@ void WaitPumping(std::uint32_t milliseconds) {
     if (timer) elapsed = PumpUntilSignalled(timer.get(), pump);
   }
   // Without a usable timer the wait still lasts its time and still pumps.
-  if (!elapsed) PumpUntil(deadline, pump);
+  if (!elapsed) PumpUntil(start, milliseconds, pump);
   if (pump.quit) ::PostQuitMessage(static_cast<int>(pump.quitCode));
 }
 

@@ -1,6 +1,7 @@
 #include "reporting/http_request.h"
 
 #include "base/codepage.h"
+#include "base/tick_count.h"
 #include "base/unique_handle.h"
 
 #include "reporting/ascii_case.h"
@@ -68,7 +69,7 @@ UniqueInternetHandle OpenInternet(std::string_view proxy, const HttpLimits& limi
 Bytes ReadBody(HINTERNET request, const HttpLimits& limits) {
   Bytes body;
   std::array<std::uint8_t, kReadChunkBytes> buffer;
-  const ULONGLONG start = ::GetTickCount64();
+  const std::uint32_t start = TickNow();
   while (body.size() < limits.maxBodyBytes) {
     // A read waits until it has filled what it asked for, so asking only for what has arrived keeps
     // a trickling server from holding us past the deadline; the wait for more is bounded by the timeout.
@@ -79,7 +80,7 @@ Bytes ReadBody(HINTERNET request, const HttpLimits& limits) {
     if (!::InternetReadFile(request, buffer.data(), wanted, &read) || read == 0) break;
     const std::size_t kept = std::min<std::size_t>(read, limits.maxBodyBytes - body.size());
     body.insert(body.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(kept));
-    if (::GetTickCount64() - start >= limits.readDeadlineMs) break;
+    if (TicksSince(start) >= limits.readDeadlineMs) break;
   }
   return body;
 }

@@ -1,6 +1,7 @@
 #include "reporting/statistics_report.h"
 
 #include "base/files.h"
+#include "base/tick_count.h"
 
 #include "build_settings.h"
 #include "installer/os_version.h"
@@ -30,7 +31,7 @@ struct ReportJob {
 
 std::uint64_t FreshSeed() {
   std::random_device device;
-  return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ ::GetTickCount64();
+  return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ TickNow();
 }
 
 ReportEnvironment SystemEnvironment() {
@@ -45,7 +46,7 @@ ReportEnvironment SystemEnvironment() {
   environment.writeFile = [](const std::string& path, ByteView bytes) { (void)WriteWholeFile(path, bytes); };
   environment.tokenRandom = SeededRandom(FreshSeed());
   // Seeded from the uptime when it is drawn, as the service has always seen it.
-  environment.dottedText = [] { return RandomDottedText(SeededRandom(::GetTickCount64())); };
+  environment.dottedText = [] { return RandomDottedText(SeededRandom(TickNow())); };
   return environment;
 }
 

@@ -24,6 +24,18 @@ TEST(Processes, FindsAndEndsAProgramByItsFileNameWithoutRegardToCase) {
   EXPECT_FALSE(IsProcessRunning("TvlSoftMain.exe"));
 }
 
+// Case is ignored beyond ASCII too: Greek capital and small delta (A6A4 and A6C4 in code page 936).
+TEST(Processes, IgnoresCaseOfLettersBeyondAscii) {
+  testing::ScratchFolder scratch("tvl-processes-test-greek");
+  testing::LingeringProcess program(scratch / "Tvl\xA6\xA4.exe");
+  ASSERT_TRUE(program.started());
+
+  EXPECT_TRUE(IsProcessRunning("tvl\xA6\xC4.exe"));
+  EXPECT_FALSE(IsProcessRunning("tvl\xA6\xC5.exe"));
+  EndProcessByName("TVL\xA6\xC4.EXE");
+  EXPECT_TRUE(program.endedWithin(0));
+}
+
 TEST(Processes, EndsOneProcessAtATime) {
   testing::ScratchFolder scratch("tvl-processes-test-two");
   ::CreateDirectoryW(reinterpret_cast<const wchar_t*>(Utf16FromCp936(scratch / "b").c_str()), nullptr);

@@ -1,5 +1,7 @@
 #include "ui_test_support.h"
 
+#include "base/tick_count.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,9 +175,9 @@ TestWindow::~TestWindow() {
 }
 
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
-  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+  const std::uint32_t start = tvl::TickNow();
   while (!condition()) {
-    if (::GetTickCount64() >= deadline) return false;
+    if (tvl::TicksSince(start) >= static_cast<std::uint32_t>(timeoutMs)) return false;
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       ::TranslateMessage(&message);

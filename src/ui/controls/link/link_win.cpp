@@ -1,5 +1,7 @@
 #include "ui/controls/link/link.h"
 
+#include "base/tick_count.h"
+
 #include "ui/controls/link/url_opener.h"
 #include "ui/controls/link/web_address.h"
 #include "ui/runtime/element_core.h"
@@ -21,7 +23,7 @@ constexpr DWORD kSlideStepMs = 10;
 // Lets the window go on handling its messages for a while. WM_QUIT is kept aside and posted again afterwards,
 // or the message loop that waits for it would never end.
 void PumpFor(DWORD milliseconds) {
-  const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+  const std::uint32_t start = TickNow();
   bool quit = false;
   WPARAM quitCode = 0;
   while (true) {
@@ -35,9 +37,9 @@ void PumpFor(DWORD milliseconds) {
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);
     }
-    const ULONGLONG now = ::GetTickCount64();
-    if (now >= deadline) break;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+    const std::uint32_t left = TicksLeft(start, milliseconds, TickNow());
+    if (left == 0) break;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT);
   }
   if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
 }
