@@ -2,6 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/kernel_handles.h"
+#include "installer/wait_pumping.h"
 
 #include <optional>
 #include <string>
@@ -56,7 +57,8 @@ void EndProcessByName(std::string_view executableName) {
   if (!id) return;
   UniqueKernelHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, *id));
   if (!process) return;
-  if (::TerminateProcess(process.get(), 0)) ::WaitForSingleObject(process.get(), kEndWaitMilliseconds);
+  // The caller is the UI thread: it keeps painting and answering while the process goes.
+  if (::TerminateProcess(process.get(), 0)) WaitPumpingFor(process.get(), kEndWaitMilliseconds);
 }
 
 }  // namespace tvl

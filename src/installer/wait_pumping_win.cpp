@@ -80,4 +80,22 @@ void WaitPumping(std::uint32_t milliseconds) {
   if (pump.quit) ::PostQuitMessage(static_cast<int>(pump.quitCode));
 }
 
+bool WaitPumpingFor(HANDLE object, std::uint32_t milliseconds) {
+  const std::uint32_t start = TickNow();
+  Pump pump;
+  bool signalled = false;
+  while (true) {
+    DWORD woken = ::MsgWaitForMultipleObjects(1, &object, FALSE, TicksLeft(start, milliseconds, TickNow()),
+                                              QS_ALLINPUT);
+    if (woken == WAIT_OBJECT_0) {
+      signalled = true;
+      break;
+    }
+    if (woken != WAIT_OBJECT_0 + 1) break;  // the time ran out, or the wait failed
+    pump.dispatchAll();
+  }
+  if (pump.quit) ::PostQuitMessage(static_cast<int>(pump.quitCode));
+  return signalled;
+}
+
 }  // namespace tvl

@@ -46,6 +46,41 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Waiting for an object pumps as well, ends as soon as the object is signalled, and keeps a quit request.
+TEST_F(TickingWindow, WaitingForAnObjectPumpsAndEndsWhenItIsSignalled) {
+  HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  HANDLE setter = ::CreateThread(
+      nullptr, 0,
+      [](void* handle) -> DWORD {
+        ::Sleep(700);
+        ::SetEvent(static_cast<HANDLE>(handle));
+        return 0;
+      },
+      event, 0, nullptr);
+  ASSERT_NE(setter, nullptr);
+  ASSERT_NE(::SetTimer(window_, 1, 100, nullptr), 0u);
+  ::PostQuitMessage(3);
+  Clock::time_point start = Clock::now();
+  EXPECT_TRUE(WaitPumpingFor(event, 5000));
+  double seconds = SecondsSince(start);
+  ::KillTimer(window_, 1);
+  EXPECT_GE(seconds, 0.6);
+  EXPECT_LE(seconds, 3.0) << "the wait ends with the object, not its time";
+  EXPECT_GE(timerTicks, 2) << "a wait that does not pump gives no ticks";
+  MSG quit;
+  EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 3u);
+
+  ::ResetEvent(event);
+  start = Clock::now();
+  EXPECT_FALSE(WaitPumpingFor(event, 300)) << "an object never signalled";
+  EXPECT_GE(SecondsSince(start), 0.25);
+  ::WaitForSingleObject(setter, INFINITE);
+  ::CloseHandle(setter);
+  ::CloseHandle(event);
+}
+
 TEST_F(TickingWindow, TimersTickDuringTheWaitAndTheWaitLastsItsTime) {
   ASSERT_NE(::SetTimer(window_, 1, 100, nullptr), 0u);
   Clock::time_point start = Clock::now();
