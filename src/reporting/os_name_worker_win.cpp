@@ -19,9 +19,17 @@ std::atomic<bool> workerStarted{false};
 std::string osName;
 std::atomic<bool> osNameReady{false};
 
+// Set when the name is published; manual-reset, so every waiter sees it. Null if it could not be made: waits
+// then last their whole time.
+HANDLE PublishedEvent() {
+  static const HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return event;
+}
+
 void Publish(std::string name) {
   osName = std::move(name);
   osNameReady.store(true, std::memory_order_release);
+  if (HANDLE event = PublishedEvent()) ::SetEvent(event);
 }
 
 DWORD WINAPI OsNameWorker(void*) {
@@ -42,12 +50,22 @@ DWORD WINAPI OsNameWorker(void*) {
 void StartOsNameWorker() {
   if (workerStarted.exchange(true)) return;
   osNameReady.store(false, std::memory_order_release);
+  PublishedEvent();  // made before the worker can publish
   HANDLE thread = ::CreateThread(nullptr, 0, OsNameWorker, nullptr, 0, nullptr);
   if (thread) {
     ::CloseHandle(thread);
   } else {
     // No worker, no name: say so now rather than let the report wait four seconds for nothing.
     Publish({});
+  }
+}
+
+void WaitForOsName(std::uint32_t milliseconds) {
+  if (osNameReady.load(std::memory_order_acquire)) return;
+  if (HANDLE event = PublishedEvent()) {
+    ::WaitForSingleObject(event, milliseconds);
+  } else {
+    ::Sleep(milliseconds);
   }
 }
 

@@ -10,7 +10,7 @@ namespace tvl {
 std::string ReportOsName(const ReportEnvironment& environment) {
   std::optional<std::string> published = environment.publishedOsName();
   for (int wait = 0; wait < kOsNameWaits && !published; ++wait) {
-    environment.sleep(kOsNameWaitMs);
+    environment.waitForOsName(kOsNameWaitMs);
     published = environment.publishedOsName();
   }
   if (published && !published->empty()) return *published;

@@ -24,7 +24,8 @@ struct ReportEnvironment {
   std::function<ScreenSize()> screenSize;
   // The OS-name worker's name once osNameReady is set, nothing before.
   std::function<std::optional<std::string>()> publishedOsName;
-  std::function<void(std::uint32_t milliseconds)> sleep;
+  // Returns once the worker has published its name, or after milliseconds at most.
+  std::function<void(std::uint32_t milliseconds)> waitForOsName;
   std::function<std::string()> versionOsName;  // the running system's name from its version numbers
   ReportRequest request;
   std::function<void(const std::string& path, ByteView bytes)> writeFile;  // failures are ignored

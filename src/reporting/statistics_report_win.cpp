@@ -39,7 +39,7 @@ ReportEnvironment SystemEnvironment() {
   environment.macAddress = ReadMacAddress;
   environment.screenSize = PrimaryScreenSize;
   environment.publishedOsName = PublishedOsName;
-  environment.sleep = [](std::uint32_t milliseconds) { ::Sleep(milliseconds); };
+  environment.waitForOsName = WaitForOsName;
   environment.versionOsName = [] { return OsNameFromVersion(); };
   environment.request = [](std::string_view address, std::string_view method, std::string_view headers,
                            std::string_view body) { return HttpRequest(address, method, "", headers, body); };
