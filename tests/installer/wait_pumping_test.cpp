@@ -46,18 +46,17 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+DWORD WINAPI SetEventAfterAWhile(void* event) {
+  ::Sleep(700);
+  ::SetEvent(static_cast<HANDLE>(event));
+  return 0;
+}
+
 // Waiting for an object pumps as well, ends as soon as the object is signalled, and keeps a quit request.
 TEST_F(TickingWindow, WaitingForAnObjectPumpsAndEndsWhenItIsSignalled) {
   HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ASSERT_NE(event, nullptr);
-  HANDLE setter = ::CreateThread(
-      nullptr, 0,
-      [](void* handle) -> DWORD {
-        ::Sleep(700);
-        ::SetEvent(static_cast<HANDLE>(handle));
-        return 0;
-      },
-      event, 0, nullptr);
+  HANDLE setter = ::CreateThread(nullptr, 0, SetEventAfterAWhile, event, 0, nullptr);
   ASSERT_NE(setter, nullptr);
   ASSERT_NE(::SetTimer(window_, 1, 100, nullptr), 0u);
   ::PostQuitMessage(3);
