@@ -130,6 +130,13 @@ class SystemIntegration(unittest.TestCase):
                 return code
         return code
 
+    def c_drive_files(self):
+        """Drive C's files, less what WinINet keeps on the report's behalf (its cache, cookies and history are the
+        system's, and it writes them when it likes)."""
+        system_owned = ("/inetcache/", "/inetcookies/", "/temporary internet files/", "/history/", "/cookies/")
+        return {path for path in folder_tree(self.env.c_drive())
+                if not any(part in "/" + path.lower() for part in system_owned)}
+
     def export(self, key):
         target = "C:\\export.reg"
         host = os.path.join(self.env.c_drive(), "export.reg")
@@ -253,7 +260,7 @@ class SystemIntegration(unittest.TestCase):
         batch = os.path.join(self.env.c_drive(), "uninstall.bat")
         with open(batch, "w") as f:
             f.write("@echo off\r\n")
-        before_files = folder_tree(self.env.c_drive())
+        before_files = self.c_drive_files()
         before_registry = self.export("HKLM\\Software")
         self.assertEqual(self.run_installer("/s"), 0)
         values = self.uninstall_values()
@@ -270,11 +277,11 @@ class SystemIntegration(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline and (os.path.exists(folder) or
-                                                folder_tree(self.env.c_drive()) - before_files):
+                                                self.c_drive_files() - before_files):
             time.sleep(0.5)
         self.env.wait_wineserver(60)
         self.assertFalse(os.path.exists(folder))
-        after_files = folder_tree(self.env.c_drive())
+        after_files = self.c_drive_files()
         self.assertEqual(after_files - before_files, set(), "left behind")
         self.assertEqual(before_files - after_files, set(), "removed outside the product")
         self.assertEqual(self.export("HKLM\\Software"), before_registry)
