@@ -1,6 +1,7 @@
 #include "base/user_interface.h"
 
 #include "base/codepage.h"
+#include "base/message_pump.h"
 
 #include <windows.h>
 
@@ -37,13 +38,7 @@ class WindowsUi final : public UserInterface {
     return chosen;
   }
 
-  void dispatchPendingMessages() override {
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    }
-  }
+  void dispatchPendingMessages() override { DispatchQueuedMessages(); }
 };
 
 }  // namespace

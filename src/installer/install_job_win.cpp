@@ -16,7 +16,7 @@
 #include "installer/processes.h"
 #include "installer/temporary_file.h"
 #include "installer/unpack_archive.h"
-#include "installer/wait_pumping.h"
+#include "base/message_pump.h"
 #include "reporting/report_markers.h"
 
 #include "build_settings.h"

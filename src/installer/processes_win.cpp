@@ -2,7 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/kernel_handles.h"
-#include "installer/wait_pumping.h"
+#include "base/message_pump.h"
 
 #include <optional>
 #include <string>

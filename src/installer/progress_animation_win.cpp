@@ -3,7 +3,7 @@
 #include "installer/core/progress_tick.h"
 #include "installer/install_page.h"
 #include "installer/main_window.h"
-#include "installer/wait_pumping.h"
+#include "base/message_pump.h"
 
 namespace tvl {
 

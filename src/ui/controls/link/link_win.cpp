@@ -1,6 +1,6 @@
 #include "ui/controls/link/link.h"
 
-#include "base/tick_count.h"
+#include "base/message_pump.h"
 
 #include "ui/controls/link/url_opener.h"
 #include "ui/controls/link/web_address.h"
@@ -19,30 +19,6 @@ constexpr Argb kDefaultEffectColour = 0x38000000;
 constexpr int kDefaultRenderingHint = Gdiplus::TextRenderingHintAntiAliasGridFit;
 constexpr int kSlideSteps = 5;
 constexpr DWORD kSlideStepMs = 10;
-
-// Lets the window go on handling its messages for a while. WM_QUIT is kept aside and posted again afterwards,
-// or the message loop that waits for it would never end.
-void PumpFor(DWORD milliseconds) {
-  const std::uint32_t start = TickNow();
-  bool quit = false;
-  WPARAM quitCode = 0;
-  while (true) {
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        quit = true;
-        quitCode = message.wParam;
-        continue;
-      }
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    }
-    const std::uint32_t left = TicksLeft(start, milliseconds, TickNow());
-    if (left == 0) break;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT);
-  }
-  if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
-}
 
 }  // namespace
 
@@ -160,7 +136,7 @@ void Link::slideToWantedPosition() {
     const float target = GetLeft(id) + step * kSlideSteps;
     for (int k = 0; k < kSlideSteps && sameLabel(); ++k) {
       SetLeft(id, GetLeft(id) + step);
-      PumpFor(kSlideStepMs);
+      WaitPumping(kSlideStepMs);
     }
     if (!sameLabel()) break;
     fields_.slidePosition = step > 0 ? SlidePosition::Shifted : SlidePosition::AtRest;

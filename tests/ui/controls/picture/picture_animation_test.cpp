@@ -149,6 +149,29 @@ TEST_F(PictureAnimationTest, FramesAreFadedByTheOpacityOnce) {
   EXPECT_TRUE(PumpUntil([&] { return Near(probe(), half, 3); })) << "probe shows " << Hex(probe());
 }
 
+// A frame tick dispatches what is queued; a quit request among it stays for the message loop.
+TEST_F(PictureAnimationTest, AFrameTickKeepsAQuitRequest) {
+  Picture picture;
+  createAnimated(picture, SolidGif(10, 10, {kRed, kGreen}, 5));
+  ASSERT_TRUE(PumpUntil([&] { return probe() == kRed || probe() == kGreen; }));
+  const std::uint32_t before = probe();
+  // The tick is taken before the quit is posted: a quit request is returned by a peek whatever its filter.
+  MSG tick;
+  bool ticked = false;
+  for (int waited = 0; !ticked && waited < 5000; waited += 5) {
+    ticked = ::PeekMessageW(&tick, hwnd(), WM_TIMER, WM_TIMER, PM_REMOVE) != 0;
+    if (!ticked) ::Sleep(5);
+  }
+  ASSERT_TRUE(ticked);
+  ::PostQuitMessage(9);
+  ::DispatchMessageW(&tick);
+
+  EXPECT_NE(probe(), before) << "the tick drew the next frame";
+  MSG quit;
+  ASSERT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 9u);
+}
+
 TEST_F(PictureAnimationTest, ClosingTheWindowStopsTheTimerAndReleasesEverything) {
   const std::size_t loaded = LoadedImageCount();
   Picture animated;

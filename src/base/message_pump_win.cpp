@@ -1,4 +1,4 @@
-#include "installer/wait_pumping.h"
+#include "base/message_pump.h"
 
 #include "base/tick_count.h"
 #include "base/unique_handle.h"
@@ -18,8 +18,7 @@ struct WaitableTimerTraits {
 };
 using UniqueWaitableTimer = UniqueHandle<WaitableTimerTraits>;
 
-// Dispatches everything queued. WM_QUIT is kept aside rather than dropped, or the message loop that waits for
-// it would never end.
+// Dispatches everything queued, keeping a WM_QUIT aside until the pump's caller is done.
 struct Pump {
   bool quit = false;
   WPARAM quitCode = 0;
@@ -35,6 +34,10 @@ struct Pump {
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);
     }
+  }
+  // Posted only now: a quit posted inside dispatchAll's loop would be taken out again at once.
+  void repostQuit() const {
+    if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
   }
 };
 
@@ -67,9 +70,17 @@ void PumpUntil(std::uint32_t start, std::uint32_t milliseconds, Pump& pump) {
 
 }  // namespace
 
+void DispatchQueuedMessages() {
+  Pump pump;
+  pump.dispatchAll();
+  pump.repostQuit();
+}
+
 void WaitPumping(std::uint32_t milliseconds) {
   const std::uint32_t start = TickNow();
   Pump pump;
+  // What is queued already does not wake a wait for input, when a peek has seen it: it goes first.
+  pump.dispatchAll();
   bool elapsed = false;
   {
     UniqueWaitableTimer timer = ArmOneShotTimer(milliseconds);
@@ -77,12 +88,13 @@ void WaitPumping(std::uint32_t milliseconds) {
   }
   // Without a usable timer the wait still lasts its time and still pumps.
   if (!elapsed) PumpUntil(start, milliseconds, pump);
-  if (pump.quit) ::PostQuitMessage(static_cast<int>(pump.quitCode));
+  pump.repostQuit();
 }
 
 bool WaitPumpingFor(HANDLE object, std::uint32_t milliseconds) {
   const std::uint32_t start = TickNow();
   Pump pump;
+  pump.dispatchAll();
   bool signalled = false;
   while (true) {
     DWORD woken = ::MsgWaitForMultipleObjects(1, &object, FALSE, TicksLeft(start, milliseconds, TickNow()),
@@ -94,7 +106,7 @@ bool WaitPumpingFor(HANDLE object, std::uint32_t milliseconds) {
     if (woken != WAIT_OBJECT_0 + 1) break;  // the time ran out, or the wait failed
     pump.dispatchAll();
   }
-  if (pump.quit) ::PostQuitMessage(static_cast<int>(pump.quitCode));
+  pump.repostQuit();
   return signalled;
 }
 

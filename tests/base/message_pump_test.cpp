@@ -1,4 +1,5 @@
-#include "installer/wait_pumping.h"
+#include "base/message_pump.h"
+#include "base/user_interface.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,21 @@ TEST_F(TickingWindow, QuitRequestSurvivesTheWait) {
   MSG message;
   ASSERT_TRUE(::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 7u);
+}
+
+// The pump behind the platform interface (used between pack items and at every animation frame) dispatches what
+// is queued and leaves a quit request for the message loop.
+TEST_F(TickingWindow, DispatchingWhatIsQueuedKeepsAQuitRequest) {
+  ::PostQuitMessage(5);
+  ::PostMessageW(window_, WM_TIMER, 1, 0);
+  ::PostMessageW(window_, WM_TIMER, 1, 0);
+  Ui().dispatchPendingMessages();
+
+  EXPECT_EQ(timerTicks, 2);
+  MSG message;
+  ASSERT_TRUE(::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 5u);
+  EXPECT_FALSE(::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) << "the queue was emptied";
 }
 
 }  // namespace

@@ -4,11 +4,18 @@
 
 #include <windows.h>
 
+// Dispatching the calling thread's window messages outside its message loop. Every pump here keeps a WM_QUIT it
+// meets aside and posts it again when it returns: dropped, the quit would never reach the loop that waits for it
+// and the process would never end.
+
 namespace tvl {
+
+// Dispatches the messages already queued for the calling thread, then returns.
+void DispatchQueuedMessages();
 
 // Returns after `milliseconds` while the calling (UI) thread keeps dispatching its window messages, so timers
 // and painting go on. Handlers run inside the wait: callers must not hold state across it that a handler could
-// change. A quit request that arrives during the wait is posted again when the wait ends.
+// change.
 void WaitPumping(std::uint32_t milliseconds);
 
 // The same, but returns as soon as `object` is signalled: true then, false when the time ran out or the wait
