@@ -1,8 +1,8 @@
 #include "reporting/http_request.h"
 
 #include "base/codepage.h"
+#include "base/kernel_handles.h"
 #include "base/tick_count.h"
-#include "base/unique_handle.h"
 
 #include "reporting/ascii_case.h"
 #include "reporting/http_address.h"
@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 #include <windows.h>
@@ -20,15 +22,6 @@ namespace tvl {
 namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
-
-struct InternetHandleTraits {
-  using Handle = HINTERNET;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle handle) { ::InternetCloseHandle(handle); }
-};
-
-// Internet, connection and request handles alike; declared in that order, so they close in reverse.
-using UniqueInternetHandle = UniqueHandle<InternetHandleTraits>;
 
 // A UTF-16 copy of a code-page-936 text that OS calls can read as a wide string.
 class WideText {
@@ -45,42 +38,140 @@ class WideText {
 constexpr DWORD kMaxHeaderBlockBytes = 64 * 1024;
 constexpr DWORD kReadChunkBytes = 2048;
 
-void SetTimeouts(HINTERNET handle, const HttpLimits& limits) {
-  DWORD timeout = limits.timeoutMs;
+struct Exchange {
+  Bytes body;
+  std::string headerBlock;
+};
+
+// Threads of requests that were given up on while still inside the library. While there is one, no new
+// request is made: the handles it still holds are closed, and a new request could be given the same values.
+std::atomic<int> abandonedRequests{0};
+
+// One request as the thread that performs it and the caller that waits for it share it. The handles are
+// closed once, by whichever is first: the thread when it is done with them, or the caller when the request
+// overstays its bound, since closing them is how a blocked call of the library is made to return.
+class RequestInFlight {
+ public:
+  RequestInFlight(std::string_view address, std::string_view method, std::string_view proxy,
+                  std::string_view headers, std::string_view body, const HttpLimits& limits)
+      : address(address), method(method), proxy(proxy), headers(headers), body(body), limits(limits),
+        start(TickNow()) {
+    ::InitializeCriticalSection(&lock_);
+  }
+  ~RequestInFlight() {
+    closeHandles();
+    ::DeleteCriticalSection(&lock_);
+  }
+  RequestInFlight(const RequestInFlight&) = delete;
+  RequestInFlight& operator=(const RequestInFlight&) = delete;
+
+  // What is left of the request's total bound; 0 once it has run out.
+  std::uint32_t remainingMs() const { return TicksLeft(start, limits.totalMs, TickNow()); }
+
+  // Takes ownership of handle. False when there is none, or when the request was cut short already (the
+  // handle is then closed at once).
+  bool keep(HINTERNET handle) {
+    if (!handle) return false;
+    Locked locked(lock_);
+    if (cancelled_ || handleCount_ == handles_.size()) {
+      ::InternetCloseHandle(handle);
+      return false;
+    }
+    handles_[handleCount_++] = handle;
+    return true;
+  }
+
+  // Closes the handles, newest first, if nobody has.
+  void closeHandles() {
+    Locked locked(lock_);
+    while (handleCount_ > 0) ::InternetCloseHandle(handles_[--handleCount_]);
+  }
+
+  void cancel() {
+    Locked locked(lock_);
+    cancelled_ = true;
+    while (handleCount_ > 0) ::InternetCloseHandle(handles_[--handleCount_]);
+  }
+
+  // Called by the thread as its last step, and by the caller that stops waiting for it. Whichever comes
+  // second sees the other's mark; an abandoned thread is counted until it ends.
+  void markThreadEnded() {
+    Locked locked(lock_);
+    threadEnded_ = true;
+    if (abandoned_) --abandonedRequests;
+  }
+  void abandon() {
+    Locked locked(lock_);
+    if (threadEnded_) return;
+    abandoned_ = true;
+    ++abandonedRequests;
+  }
+
+  // Copies, for the thread may outlive the caller's texts.
+  const std::string address, method, proxy, headers, body;
+  const HttpLimits limits;
+  const std::uint32_t start;
+  // Written by the thread before it ends; read by the caller only once it has seen the thread end.
+  std::optional<Exchange> exchange;
+
+ private:
+  class Locked {
+   public:
+    explicit Locked(CRITICAL_SECTION& section) : section_(section) { ::EnterCriticalSection(&section_); }
+    ~Locked() { ::LeaveCriticalSection(&section_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+   private:
+    CRITICAL_SECTION& section_;
+  };
+
+  CRITICAL_SECTION lock_;
+  bool cancelled_ = false;
+  bool threadEnded_ = false;
+  bool abandoned_ = false;
+  std::array<HINTERNET, 3> handles_{};  // internet, connection, request
+  std::size_t handleCount_ = 0;
+};
+
+// The library's own time-outs, each no longer than what is left of the whole request, so that on a system
+// where closing the handles does not end a blocked call, a silent server still cannot hold it much longer.
+void SetTimeouts(HINTERNET handle, const RequestInFlight& flight) {
+  DWORD timeout = std::max<DWORD>(1, std::min(flight.limits.timeoutMs, flight.remainingMs()));
   for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
     ::InternetSetOptionW(handle, option, &timeout, sizeof(timeout));
   }
 }
 
-UniqueInternetHandle OpenInternet(std::string_view proxy, const HttpLimits& limits) {
+HINTERNET OpenInternet(const RequestInFlight& flight) {
+  const std::string_view proxy = flight.proxy;
   const bool direct = std::all_of(proxy.begin(), proxy.end(), [](char c) { return c == ' '; });
   const WideText agent(kUserAgent);
-  UniqueInternetHandle internet;
+  HINTERNET internet = nullptr;
   if (direct) {
-    internet.reset(::InternetOpenW(agent.get(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    internet = ::InternetOpenW(agent.get(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
   } else {
     const WideText proxyList("http=" + std::string(proxy));
-    internet.reset(::InternetOpenW(agent.get(), INTERNET_OPEN_TYPE_PROXY, proxyList.get(), L"", 0));
+    internet = ::InternetOpenW(agent.get(), INTERNET_OPEN_TYPE_PROXY, proxyList.get(), L"", 0);
   }
-  if (internet) SetTimeouts(internet.get(), limits);
+  if (internet) SetTimeouts(internet, flight);
   return internet;
 }
 
-Bytes ReadBody(HINTERNET request, const HttpLimits& limits) {
+Bytes ReadBody(HINTERNET request, const RequestInFlight& flight) {
   Bytes body;
   std::array<std::uint8_t, kReadChunkBytes> buffer;
-  const std::uint32_t start = TickNow();
-  while (body.size() < limits.maxBodyBytes) {
-    // A read waits until it has filled what it asked for, so asking only for what has arrived keeps
-    // a trickling server from holding us past the deadline; the wait for more is bounded by the timeout.
+  while (body.size() < flight.limits.maxBodyBytes && flight.remainingMs() > 0) {
+    // A read waits until it has filled what it asked for, so asking only for what has arrived keeps a
+    // trickling server from holding us past the bound; each wait for more is bounded by what is left.
+    SetTimeouts(request, flight);
     DWORD available = 0;
     if (!::InternetQueryDataAvailable(request, &available, 0, 0) || available == 0) break;
     const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(buffer.size()));
     DWORD read = 0;
     if (!::InternetReadFile(request, buffer.data(), wanted, &read) || read == 0) break;
-    const std::size_t kept = std::min<std::size_t>(read, limits.maxBodyBytes - body.size());
+    const std::size_t kept = std::min<std::size_t>(read, flight.limits.maxBodyBytes - body.size());
     body.insert(body.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(kept));
-    if (TicksSince(start) >= limits.readDeadlineMs) break;
   }
   return body;
 }
@@ -97,46 +188,84 @@ std::string RawHeaderBlock(HINTERNET request) {
   return Cp936FromUtf16(block);
 }
 
-struct Exchange {
-  Bytes body;
-  std::string headerBlock;
-};
+// The verb as it goes on the wire (HTTP methods are case-sensitive, so in upper case); empty for a method
+// we do not send.
+std::string VerbOf(std::string_view method) {
+  switch (MethodOf(method)) {
+    case HttpMethod::Get: return "GET";
+    case HttpMethod::Post: return "POST";
+    case HttpMethod::Unsupported: break;
+  }
+  return {};
+}
 
-// Everything that needs the handles; they are all closed when it returns.
-std::optional<Exchange> Perform(std::string_view address, std::string_view method, std::string_view proxy,
-                                std::string_view headers, std::string_view body, const HttpLimits& limits) {
-  const std::string object = PathOf(address);
-  const std::string host = HostOf(address, KeepPort::No);
-  const int port = PortOf(address);
-  if (port == 0 || !IsSendableAddress(address)) return std::nullopt;
+// Everything that needs the handles, on the request's own thread; nothing when the library refuses to open
+// the request or it was cut short before.
+std::optional<Exchange> Perform(RequestInFlight& flight) {
+  const std::string_view address = flight.address;
+  const HINTERNET internet = OpenInternet(flight);
+  if (!flight.keep(internet)) return std::nullopt;
+  const HINTERNET connection = ::InternetConnectW(internet, WideText(HostOf(address, KeepPort::No)).get(),
+                                                  static_cast<INTERNET_PORT>(PortOf(address)), L"", L"",
+                                                  INTERNET_SERVICE_HTTP, 0, 0);
+  if (!flight.keep(connection)) return std::nullopt;
 
-  UniqueInternetHandle internet = OpenInternet(proxy, limits);
-  if (!internet) return std::nullopt;
-  UniqueInternetHandle connection(::InternetConnectW(internet.get(), WideText(host).get(),
-                                                     static_cast<INTERNET_PORT>(port), L"", L"",
-                                                     INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) return std::nullopt;
+  // A redirect is answered, not followed: both services are fixed addresses of the build, and following
+  // one would send the report to a host nobody chose.
+  const HINTERNET request = ::HttpOpenRequestW(connection, WideText(VerbOf(flight.method)).get(),
+                                               WideText(PathOf(address)).get(), WideText(kHttpVersion).get(),
+                                               nullptr, nullptr, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT,
+                                               0);
+  if (!flight.keep(request)) return std::nullopt;
+  SetTimeouts(request, flight);
 
-  const HttpMethod kind = MethodOf(method);
-  // HTTP methods are case-sensitive on the wire, so the verb goes out in upper case.
-  const std::string verb = kind == HttpMethod::Get ? "GET" : kind == HttpMethod::Post ? "POST" : std::string(method);
-  UniqueInternetHandle request(::HttpOpenRequestW(connection.get(), WideText(verb).get(), WideText(object).get(),
-                                                  WideText(kHttpVersion).get(), nullptr, nullptr,
-                                                  INTERNET_FLAG_RELOAD, 0));
-  if (!request || kind == HttpMethod::Unsupported) return std::nullopt;
-  SetTimeouts(request.get(), limits);
-
-  const bool withBody = kind == HttpMethod::Post && !body.empty();
-  const WideText headerText(CompleteRequestHeaders(headers, address, kind, body.size()));
+  const HttpMethod kind = MethodOf(flight.method);
+  const bool withBody = kind == HttpMethod::Post && !flight.body.empty();
+  const WideText headerText(CompleteRequestHeaders(flight.headers, address, kind, flight.body.size()));
   // A failed send is not reported on its own: the read that follows ends at once with nothing.
-  ::HttpSendRequestW(request.get(), headerText.get(), headerText.length(),
-                     withBody ? const_cast<char*>(body.data()) : nullptr,
-                     withBody ? static_cast<DWORD>(body.size()) : 0);
+  ::HttpSendRequestW(request, headerText.get(), headerText.length(),
+                     withBody ? const_cast<char*>(flight.body.data()) : nullptr,
+                     withBody ? static_cast<DWORD>(flight.body.size()) : 0);
 
   Exchange exchange;
-  exchange.body = ReadBody(request.get(), limits);
-  exchange.headerBlock = RawHeaderBlock(request.get());
+  exchange.body = ReadBody(request, flight);
+  exchange.headerBlock = RawHeaderBlock(request);
+  flight.closeHandles();
   return exchange;
+}
+
+// The request's thread. It holds its own reference, so a caller that stopped waiting leaves it nothing freed.
+DWORD WINAPI PerformThread(void* parameter) {
+  const std::shared_ptr<RequestInFlight> flight =
+      std::move(*std::unique_ptr<std::shared_ptr<RequestInFlight>>(static_cast<std::shared_ptr<RequestInFlight>*>(parameter)));
+  try {
+    flight->exchange = Perform(*flight);
+  } catch (...) {
+    // Out of memory mid-request: the answer is lost, which the caller sees as a server that gave none.
+    flight->exchange.reset();
+  }
+  flight->closeHandles();
+  flight->markThreadEnded();
+  return 0;
+}
+
+// Runs the request on a thread of its own and waits for it no longer than the request's bound: a blocked
+// call of the library cannot be timed out from inside, but it returns once another thread closes its handles.
+// Nothing when no thread could be had; an empty body when the request had to be given up on.
+std::optional<Exchange> PerformWithinBound(const std::shared_ptr<RequestInFlight>& flight) {
+  auto parameter = std::make_unique<std::shared_ptr<RequestInFlight>>(flight);
+  UniqueKernelHandle thread(::CreateThread(nullptr, 0, PerformThread, parameter.get(), 0, nullptr));
+  if (!thread) return std::nullopt;
+  parameter.release();
+  if (::WaitForSingleObject(thread.get(), flight->remainingMs()) != WAIT_OBJECT_0) {
+    flight->cancel();
+    if (::WaitForSingleObject(thread.get(), kHttpCancelWaitMs) != WAIT_OBJECT_0) {
+      flight->abandon();
+      return Exchange{};
+    }
+  }
+  if (!flight->exchange) return Exchange{};
+  return std::move(flight->exchange);
 }
 
 }  // namespace
@@ -144,7 +273,17 @@ std::optional<Exchange> Perform(std::string_view address, std::string_view metho
 Bytes HttpRequest(std::string_view address, std::string_view method, std::string_view proxy,
                   std::string_view headers, std::string_view body, std::string* responseHeaders,
                   const HttpLimits& limits) {
-  std::optional<Exchange> exchange = Perform(address, method, proxy, headers, body, limits);
+  if (PortOf(address) == 0 || !IsSendableAddress(address) || MethodOf(method) == HttpMethod::Unsupported) {
+    return HttpFailureResult();
+  }
+  if (abandonedRequests.load() > 0) return HttpFailureResult();
+  std::shared_ptr<RequestInFlight> flight;
+  try {
+    flight = std::make_shared<RequestInFlight>(address, method, proxy, headers, body, limits);
+  } catch (...) {
+    return HttpFailureResult();
+  }
+  std::optional<Exchange> exchange = PerformWithinBound(flight);
   if (!exchange) return HttpFailureResult();
   if (responseHeaders) *responseHeaders = std::string(LimitHeaderBlock(exchange->headerBlock));
   StoreSetCookies(HostOf(address, KeepPort::No), exchange->headerBlock);

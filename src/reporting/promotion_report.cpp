@@ -17,8 +17,9 @@ std::string PromotionAddress(std::string_view host, std::string_view key) {
   return "http://" + std::string(host) + std::string(kPromotionPath) + "?key=" + std::string(key);
 }
 
-void PromotionReport(const PromotionFields& fields, std::string_view host, const ReportRequest& request) {
-  (void)request(PromotionAddress(host, PromotionKey(PromotionQuery(fields))), "GET", "", "");
+void PromotionReport(const PromotionFields& fields, std::string_view host, const ReportRequest& request,
+                     std::uint32_t budgetMs) {
+  (void)request(PromotionAddress(host, PromotionKey(PromotionQuery(fields))), "GET", "", "", budgetMs);
 }
 
 }  // namespace tvl

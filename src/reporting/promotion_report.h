@@ -3,6 +3,7 @@
 
 #include "reporting/report_request.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,8 @@ std::string PromotionKey(std::string_view query);
 // "http://" + host + "/post.asp?key=" + key; host may carry a ":port".
 std::string PromotionAddress(std::string_view host, std::string_view key);
 
-// Sends the report to host and ignores whatever comes back.
-void PromotionReport(const PromotionFields& fields, std::string_view host, const ReportRequest& request);
+// Sends the report to host within budgetMs and ignores whatever comes back.
+void PromotionReport(const PromotionFields& fields, std::string_view host, const ReportRequest& request,
+                     std::uint32_t budgetMs);
 
 }  // namespace tvl

@@ -6,6 +6,15 @@
 #include "reporting/text_ciphers.h"
 
 namespace tvl {
+namespace {
+
+// What is left until `end` milliseconds after the report's start; 0 once that has passed.
+std::uint32_t BudgetUntil(std::uint32_t end, const ReportEnvironment& environment) {
+  const std::uint32_t elapsed = environment.elapsedMs();
+  return elapsed >= end ? 0 : end - elapsed;
+}
+
+}  // namespace
 
 std::string ReportOsName(const ReportEnvironment& environment) {
   std::optional<std::string> published = environment.publishedOsName();
@@ -25,8 +34,11 @@ void RunStatisticsReport(const ReportInputs& inputs, const ReportEnvironment& en
   const std::string document = StatisticsDocument({mac, ScreenSizeText(screen, ':'), inputs.tags.AID,
                                                    ReportOsName(environment)});
   const std::string token = RandomToken(kStatisticsTokenLength, environment.tokenRandom);
-  const Bytes response = environment.request(StatisticsAddress(statHost), "POST", StatisticsRefererLine(referer),
-                                             StatisticsBody(EncipherStatistics(document), token));
+  const std::uint32_t statisticsBudget = BudgetUntil(kReportPhaseMs - kPromotionShareMs, environment);
+  const Bytes response =
+      statisticsBudget == 0 ? Bytes{}
+                            : environment.request(StatisticsAddress(statHost), "POST", StatisticsRefererLine(referer),
+                                                  StatisticsBody(EncipherStatistics(document), token), statisticsBudget);
 
   if (AsksForSuccessMarker(response)) {
     const Bytes marker = SuccessMarker();
@@ -36,9 +48,11 @@ void RunStatisticsReport(const ReportInputs& inputs, const ReportEnvironment& en
     environment.writeFile(FileInFolder(inputs.installDir, kPromotionMarkerName),
                           AsBytes(PromotionMarker(inputs.tags.AID)));
   }
+  const std::uint32_t promotionBudget = BudgetUntil(kReportPhaseMs - kReportEndReserveMs, environment);
+  if (promotionBudget == 0) return;
   PromotionReport({inputs.tags.AID, std::string(kPromotionProductNumber), std::string(kPromotionType), mac,
                    environment.dottedText(), ScreenSizeText(screen, '*')},
-                  promoHost, environment.request);
+                  promoHost, environment.request, promotionBudget);
 }
 
 }  // namespace tvl

@@ -19,6 +19,19 @@ namespace tvl {
 inline constexpr int kOsNameWaits = 4;
 inline constexpr std::uint32_t kOsNameWaitMs = 1000;
 
+// The whole report, from the moment the product is in place to reportDone, whatever the two services do: a
+// silent deployment ends no later than this after the install, and a closed page does not linger longer. It
+// covers reading the MAC address (about a second), the wait for the OS name (4 s at most) and the two
+// requests, each a small message answered by a word or not at all, which a working service answers well
+// within a second; a service that has not answered after a few seconds is taken as down.
+inline constexpr std::uint32_t kReportPhaseMs = 15'000;
+// What the statistics request leaves of the phase to the promotion request, so a stalled statistics service
+// does not take the promotion report down with it.
+inline constexpr std::uint32_t kPromotionShareMs = 5'000;
+// The end of the phase that no request may use: a request cut short still needs a moment to return, and the
+// markers are written after the statistics answer.
+inline constexpr std::uint32_t kReportEndReserveMs = 1'000;
+
 struct ReportEnvironment {
   std::function<std::string()> macAddress;  // empty when there is none
   std::function<ScreenSize()> screenSize;
@@ -27,6 +40,7 @@ struct ReportEnvironment {
   // Returns once the worker has published its name, or after milliseconds at most.
   std::function<void(std::uint32_t milliseconds)> waitForOsName;
   std::function<std::string()> versionOsName;  // the running system's name from its version numbers
+  std::function<std::uint32_t()> elapsedMs;   // since the report began
   ReportRequest request;
   std::function<void(const std::string& path, ByteView bytes)> writeFile;  // failures are ignored
   RandomBetween tokenRandom;
@@ -38,7 +52,8 @@ struct ReportEnvironment {
 std::string ReportOsName(const ReportEnvironment& environment);
 
 // Sends the statistics report to statHost, writes the markers into inputs.installDir and sends the promotion
-// report to promoHost. Without a MAC address nothing is sent or written.
+// report to promoHost, all within kReportPhaseMs of the report's start: a request with no time left is not
+// sent. Without a MAC address nothing is sent or written.
 void RunStatisticsReport(const ReportInputs& inputs, const ReportEnvironment& environment, std::string_view statHost,
                          std::string_view promoHost, std::string_view referer);
 

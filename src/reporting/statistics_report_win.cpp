@@ -25,6 +25,7 @@ std::atomic<bool> reportStarted{false};
 std::atomic<bool> reportDone{false};
 
 struct ReportJob {
+  std::uint32_t start = TickNow();  // the report's bound counts from the call, not from the thread's first step
   ReportInputs inputs;
   std::function<void()> finished;
 };
@@ -34,15 +35,20 @@ std::uint64_t FreshSeed() {
   return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ TickNow();
 }
 
-ReportEnvironment SystemEnvironment() {
+ReportEnvironment SystemEnvironment(std::uint32_t start) {
   ReportEnvironment environment;
   environment.macAddress = ReadMacAddress;
   environment.screenSize = PrimaryScreenSize;
   environment.publishedOsName = PublishedOsName;
   environment.waitForOsName = WaitForOsName;
   environment.versionOsName = [] { return OsNameFromVersion(); };
+  environment.elapsedMs = [start] { return TicksSince(start); };
   environment.request = [](std::string_view address, std::string_view method, std::string_view headers,
-                           std::string_view body) { return HttpRequest(address, method, "", headers, body); };
+                           std::string_view body, std::uint32_t budgetMs) {
+    HttpLimits limits;
+    limits.totalMs = budgetMs;
+    return HttpRequest(address, method, "", headers, body, nullptr, limits);
+  };
   environment.writeFile = [](const std::string& path, ByteView bytes) { (void)WriteWholeFile(path, bytes); };
   environment.tokenRandom = SeededRandom(FreshSeed());
   // Seeded from the uptime when it is drawn, as the service has always seen it.
@@ -62,7 +68,7 @@ void Finish(const std::function<void()>& finished) {
 DWORD WINAPI StatisticsReport(void* parameter) {
   std::unique_ptr<ReportJob> job(static_cast<ReportJob*>(parameter));
   try {
-    RunStatisticsReport(job->inputs, SystemEnvironment(), settings::kStatHost, settings::kPromoHost,
+    RunStatisticsReport(job->inputs, SystemEnvironment(job->start), settings::kStatHost, settings::kPromoHost,
                         settings::kStatReferer);
   } catch (...) {
     // Out of memory mid-report: the report is lost, but reportDone must still be set or the installer waits on.

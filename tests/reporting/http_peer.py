@@ -39,7 +39,8 @@ class Request:
 class HttpPeer:
     """Answers modes: "answer" (status, headers, body), "silent" (reads the
     request, then says nothing until stopped), "trickle" (a header block, then a
-    byte every `interval` seconds until the client leaves or the peer stops)."""
+    byte every `interval` seconds until the client leaves or the peer stops),
+    "trickle head" (the status line itself, a byte every `interval` seconds)."""
 
     def __init__(self):
         self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -82,6 +83,10 @@ class HttpPeer:
     def trickle(self, interval=0.1):
         with self._lock:
             self._mode = ("trickle", interval, [], b"")
+
+    def trickle_head(self, interval=0.5):
+        with self._lock:
+            self._mode = ("trickle head", interval, [], b"")
 
     # -- what arrived --------------------------------------------------------
     def wait_request(self, timeout):
@@ -168,6 +173,13 @@ class HttpPeer:
                     deadline = time.monotonic() + 120
                     while not self._stopping.wait(interval) and time.monotonic() < deadline:
                         conn.sendall(b"x")
+                elif mode[0] == "trickle head":
+                    interval = mode[1]
+                    conn.settimeout(5)
+                    for byte in b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nError":
+                        if self._stopping.wait(interval):
+                            break
+                        conn.sendall(bytes([byte]))
             except OSError:
                 # The client left early (a capped body, a time-out): that is what some tests want.
                 pass

@@ -25,6 +25,7 @@ ACCEPT = ("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-sh
 FORM = "application/x-www-form-urlencoded"
 FAILURE_RESULT = bytes(255)
 MAX_BODY = 1 << 20
+CANCEL_WAIT_MS = 500  # kHttpCancelWaitMs: what a request cut short at its bound may take to return
 PROBE_BOUND_S = 120  # no single request may hold the probe longer than this
 
 
@@ -208,6 +209,26 @@ class HttpRequestUnderWine(unittest.TestCase):
         self.assertLess(int(out["elapsed_ms"]), 20_000)
         self.assertGreater(len(out["body"]), 0)
         self.assertEqual(out["body"], b"x" * len(out["body"]))
+
+    def test_status_line_trickling_in_is_cut_off_at_the_total_bound(self):
+        # No time-out of the library fires while bytes keep coming; only the bound on the whole request ends it.
+        self.peer.trickle_head(interval=0.4)
+        out = self.request(f"{self.base}/x", timeout_ms=30_000, deadline_ms=2000)
+        self.arrived()
+        self.assertEqual(out["body"], b"")
+        self.assertGreaterEqual(int(out["elapsed_ms"]), 1900)
+        self.assertLess(int(out["elapsed_ms"]), 2000 + CANCEL_WAIT_MS + 1000)
+
+    def test_redirect_is_answered_not_followed(self):
+        with HttpPeer() as elsewhere:
+            self.peer.answer(b"Moved", status=302, headers=[("Location", f"http://127.0.0.1:{elsewhere.port}/x")])
+            for method, body in (("GET", b""), ("POST", b"a=1")):
+                with self.subTest(method=method):
+                    out = self.request(f"{self.base}/x", method=method, body=body)
+                    self.arrived()
+                    self.assertEqual(out["body"], b"Moved")
+                    self.assertTrue(out["headers_text"].startswith("HTTP/1.1 302 "), out["headers_text"])
+            self.assertIsNone(elsewhere.wait_request(timeout=1), "the redirect was followed")
 
     def test_oversized_body_is_capped(self):
         body = bytes(i % 251 for i in range(3 * MAX_BODY + 17))
