@@ -6,8 +6,10 @@ header lines, body) and decoded the way the services read it: the statistics
 document deciphered with the statistics key the test gives (Base64 twice, then
 RC4), the promotion key turned back into its query. Each service answers as
 the test says: a body such as "Error" or "OK", or HOLD (keep the connection
-open without a word for hold_seconds, then drop it). A port of None leaves
-that service down (connections are refused).
+open without a word for hold_seconds, then drop it), or one of the other
+misbehaviours below (TRICKLE, ENDLESS, RESET, MALFORMED, MANY_HEADERS,
+redirect_to(...)). A port of None leaves that service down (connections are
+refused).
 
     settings = BuildSettings.from_cache(build_dir)
     with FakeServices(settings.stat_port, settings.promo_port, stat_key=settings.stat_key) as fake:
@@ -35,6 +37,19 @@ import zlib
 STATISTICS_PATH = "/TvlApi/Stat/Statistics.php"
 PROMOTION_PATH = "/post.asp"
 HOLD = "<hold>"
+# Misbehaving answers, each to a request the service has read and recorded in full.
+TRICKLE = "<trickle>"            # an "Error" answer, status line and all, one byte a second
+ENDLESS = "<endless>"            # a body without length that never ends
+RESET = "<reset>"                # a body cut off by a connection reset, far short of its length
+MALFORMED = "<malformed>"        # a status line that is not one, then "Error"
+MANY_HEADERS = "<many-headers>"  # 10 000 header lines before an "Error" body
+MANY_HEADER_LINES = 10_000
+REDIRECT_BODY = b"Moved"
+
+
+def redirect_to(location):
+    """An answer that sends the client elsewhere: a 302 to location with a short body of its own."""
+    return ("<redirect>", location)
 PACKED_DATA_TAG = 0x033E0F0D
 DOCUMENT_PATTERN = re.compile(
     rb"\[Token\]<Mac>(?P<Mac>.*?)</Mac><Screensize>(?P<Screensize>.*?)</Screensize>"
@@ -210,10 +225,10 @@ class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     block_on_close = False
     allow_reuse_address = True
 
-    def __init__(self, fake, service, port):
+    def __init__(self, fake, service, port, host="127.0.0.1"):
         self.fake = fake
         self.service = service
-        super().__init__(("127.0.0.1", port), _Handler)
+        super().__init__((host, port), _Handler)
 
 
 class _Handler(http.server.BaseHTTPRequestHandler):
@@ -236,9 +251,15 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         recorded = RecordedRequest(service, self.command, self.path, list(self.headers.items()), body, fake.stat_key)
         fake._record(recorded)
         answer = fake.answer_for(self.server.service)
+        self.close_connection = True
         if answer == HOLD:
             fake._stopping.wait(fake.hold_seconds)
-            self.close_connection = True
+            return
+        if isinstance(answer, tuple) or answer in _MISBEHAVIOURS:
+            try:
+                _misbehave(self, fake, answer)
+            except OSError:
+                pass  # the client gave up, which is what these answers are for
             return
         payload = answer.encode("latin-1") if isinstance(answer, str) else bytes(answer)
         self.send_response(200)
@@ -255,15 +276,54 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     do_HEAD = _serve
 
 
+def _raw(handler, data):
+    handler.wfile.write(data)
+    handler.wfile.flush()
+
+
+def _misbehave(handler, fake, answer):
+    """Writes one of the misbehaving answers on the handler's connection, bounded by the fake's stop."""
+    if isinstance(answer, tuple):
+        _, location = answer
+        _raw(handler, b"HTTP/1.1 302 Found\r\nLocation: " + location.encode("latin-1") +
+             b"\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % len(REDIRECT_BODY) + REDIRECT_BODY)
+    elif answer == TRICKLE:
+        for byte in b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nError":
+            _raw(handler, bytes([byte]))
+            if fake._stopping.wait(1):
+                return
+    elif answer == ENDLESS:
+        _raw(handler, b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n")
+        chunk = b"Error" * 13107
+        while not fake._stopping.is_set():
+            _raw(handler, chunk)
+    elif answer == RESET:
+        _raw(handler, b"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" + b"E" * 1000)
+        # A zero linger turns the close into a reset.
+        handler.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        handler.connection.close()
+    elif answer == MALFORMED:
+        _raw(handler, b"HTTP/1.1 2OO \x01\xff not a status\r\nContent-Length: 5\r\n\r\nError")
+    elif answer == MANY_HEADERS:
+        head = [b"HTTP/1.1 200 OK"]
+        head += [b"X-Filler-%05d: %s" % (i, b"v" * 24) for i in range(MANY_HEADER_LINES)]
+        head += [b"Content-Length: 5", b"Connection: close"]
+        _raw(handler, b"\r\n".join(head) + b"\r\n\r\nError")
+
+
+_MISBEHAVIOURS = (TRICKLE, ENDLESS, RESET, MALFORMED, MANY_HEADERS)
+
+
 class FakeServices:
     """Both fake services on 127.0.0.1. stat_port / promo_port: a port, 0 for any free one (see .stat_port and
     .promo_port afterwards), or None to leave that service down. A busy port is retried for bind_wait seconds,
     since another test run on the machine may hold the fixed test ports for a while."""
 
-    def __init__(self, stat_port, promo_port, stat_key=None, hold_seconds=30, bind_wait=120):
+    def __init__(self, stat_port, promo_port, stat_key=None, hold_seconds=30, bind_wait=120, host="127.0.0.1"):
         self.stat_key = stat_key
         self.hold_seconds = hold_seconds
         self.bind_wait = bind_wait
+        self.host = host
         self.stat_answer = "OK"
         self.promo_answer = "OK"
         self._requested_ports = {"statistics": stat_port, "promotion": promo_port}
@@ -305,10 +365,10 @@ class FakeServices:
         deadline = time.monotonic() + self.bind_wait
         while True:
             try:
-                return _Server(self, service, port)
+                return _Server(self, service, port, self.host)
             except OSError as e:
                 if e.errno != errno.EADDRINUSE or time.monotonic() >= deadline:
-                    raise RuntimeError(f"the fake {service} service cannot listen on 127.0.0.1:{port}: {e}") from e
+                    raise RuntimeError(f"the fake {service} service cannot listen on {self.host}:{port}: {e}") from e
                 time.sleep(0.5)
 
     def stop(self):
@@ -342,7 +402,7 @@ class FakeServices:
 
     @answer.setter
     def answer(self, value):
-        """Sets the answer of both services: a str or bytes body, or HOLD."""
+        """Sets the answer of both services: a str or bytes body, HOLD or another misbehaviour."""
         self.stat_answer = value
         self.promo_answer = value
 

@@ -14,8 +14,9 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fake_services import (HOLD, BuildSettings, FakeServices, decipher_hex, decipher_statistics,  # noqa: E402
-                           decode_promotion_key, rc4, unpack_packed_data)
+from fake_services import (ENDLESS, HOLD, MALFORMED, MANY_HEADER_LINES, MANY_HEADERS, RESET,  # noqa: E402
+                           TRICKLE, BuildSettings, FakeServices, decipher_hex, decipher_statistics,
+                           decode_promotion_key, rc4, redirect_to, unpack_packed_data)
 
 BUILD_DIR = None
 # A made-up key of the same shape as the setting: 68 Base64 characters, 50 bytes, the last one zero (the RC4
@@ -135,6 +136,60 @@ class Services(unittest.TestCase):
         self.fake.stop_service("statistics")
         with self.assertRaises(ConnectionRefusedError):
             self.send(port, "POST", "/TvlApi/Stat/Statistics.php", b"x")
+
+
+    def raw_exchange(self, limit, seconds):
+        """Sends a statistics request over a plain socket; gives what came back within seconds (at most limit
+        bytes), how long that took, and how the connection ended: "closed", "reset" or "open"."""
+        received = bytearray()
+        start = time.monotonic()
+        with socket.create_connection(("127.0.0.1", self.fake.stat_port), timeout=seconds) as s:
+            s.sendall(b"POST /TvlApi/Stat/Statistics.php HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\na=1")
+            ending = "open"
+            try:
+                while len(received) < limit and time.monotonic() - start < seconds:
+                    chunk = s.recv(65536)
+                    if not chunk:
+                        ending = "closed"
+                        break
+                    received += chunk
+            except ConnectionResetError:
+                ending = "reset"
+            except socket.timeout:
+                pass
+        return bytes(received), time.monotonic() - start, ending
+
+    def test_misbehaving_answers_do_what_they_say(self):
+        self.fake.stat_answer = TRICKLE
+        data, seconds, _ = self.raw_exchange(limit=3, seconds=10)
+        self.assertEqual(data, b"HTT")
+        self.assertGreater(seconds, 1.8, "one byte a second")
+
+        self.fake.stat_answer = ENDLESS
+        data, _, ending = self.raw_exchange(limit=8 << 20, seconds=20)
+        self.assertEqual((len(data) >= 8 << 20, ending), (True, "open"))
+        self.assertNotIn(b"Content-Length", data.partition(b"\r\n\r\n")[0])
+
+        self.fake.stat_answer = RESET
+        data, _, ending = self.raw_exchange(limit=1 << 20, seconds=10)
+        self.assertEqual(ending, "reset")
+        self.assertIn(b"Content-Length: 100000\r\n", data)
+        self.assertLess(len(data.partition(b"\r\n\r\n")[2]), 100000)
+
+        self.fake.stat_answer = MALFORMED
+        data, _, _ = self.raw_exchange(limit=1 << 20, seconds=10)
+        self.assertNotRegex(data.split(b"\r\n")[0], rb"^HTTP/1\.[01] [0-9]{3}( |$)")
+
+        self.fake.stat_answer = MANY_HEADERS
+        data, _, ending = self.raw_exchange(limit=1 << 20, seconds=10)
+        head, _, body = data.partition(b"\r\n\r\n")
+        self.assertEqual((len(head.split(b"\r\n")), body, ending), (MANY_HEADER_LINES + 3, b"Error", "closed"))
+
+        self.fake.stat_answer = redirect_to("http://127.0.0.2:1/elsewhere")
+        data, _, _ = self.raw_exchange(limit=1 << 20, seconds=10)
+        self.assertTrue(data.startswith(b"HTTP/1.1 302 "), data[:40])
+        self.assertIn(b"\r\nLocation: http://127.0.0.2:1/elsewhere\r\n", data)
+        self.assertEqual(len(self.fake.requests), 6, "each request was read and recorded first")
 
 
 class Setup(unittest.TestCase):
