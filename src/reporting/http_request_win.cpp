@@ -251,21 +251,21 @@ DWORD WINAPI PerformThread(void* parameter) {
 
 // Runs the request on a thread of its own and waits for it no longer than the request's bound: a blocked
 // call of the library cannot be timed out from inside, but it returns once another thread closes its handles.
-// Nothing when no thread could be had; an empty body when the request had to be given up on.
+// Nothing when no thread could be had or the library refused to open the request; an empty body when the
+// request had to be given up on.
 std::optional<Exchange> PerformWithinBound(const std::shared_ptr<RequestInFlight>& flight) {
   auto parameter = std::make_unique<std::shared_ptr<RequestInFlight>>(flight);
   UniqueKernelHandle thread(::CreateThread(nullptr, 0, PerformThread, parameter.get(), 0, nullptr));
   if (!thread) return std::nullopt;
   parameter.release();
-  if (::WaitForSingleObject(thread.get(), flight->remainingMs()) != WAIT_OBJECT_0) {
-    flight->cancel();
-    if (::WaitForSingleObject(thread.get(), kHttpCancelWaitMs) != WAIT_OBJECT_0) {
-      flight->abandon();
-      return Exchange{};
-    }
+  if (::WaitForSingleObject(thread.get(), flight->remainingMs()) == WAIT_OBJECT_0) return std::move(flight->exchange);
+  flight->cancel();
+  if (::WaitForSingleObject(thread.get(), kHttpCancelWaitMs) != WAIT_OBJECT_0) {
+    flight->abandon();
+    return Exchange{};
   }
-  if (!flight->exchange) return Exchange{};
-  return std::move(flight->exchange);
+  // Cut short: what was read by then, or nothing.
+  return flight->exchange ? std::move(flight->exchange) : Exchange{};
 }
 
 }  // namespace
