@@ -9,8 +9,8 @@ reports need before they send anything. Needs root (unshare, ip, nsenter).
             fake = FakeServices(...).start()   # the listening sockets belong to the namespace
         subprocess.run(ns.command(["wine", ...]))
 
-The namespace lives as long as a holder process that is started in it; it goes away with that process (and
-the sockets made in it), also when the test dies."""
+The namespace lives as long as a holder process that is started in it and reads its input until this process
+closes it; it goes away with that process (and the sockets made in it), also when the test dies."""
 
 import ctypes
 import os
@@ -63,9 +63,10 @@ class NetNamespace:
         script = ("set -e; ip link set lo up; "
                   f"ip link add tvl0 address {self.mac} type veth peer name tvl1 address {self.peer_mac}; "
                   "ip addr add 10.201.0.1/24 dev tvl0; ip link set tvl1 up; ip link set tvl0 up; "
-                  "echo ready; exec sleep 100000")
-        self.holder = subprocess.Popen(["unshare", "-n", "sh", "-c", script], stdout=subprocess.PIPE,
-                                       stderr=subprocess.PIPE, start_new_session=True)
+                  "echo ready; exec cat >/dev/null")
+        # The holder lives until its input closes, which also happens when this process dies.
+        self.holder = subprocess.Popen(["unshare", "-n", "sh", "-c", script], stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
         line = self.holder.stdout.readline()
         if line.strip() != b"ready":
             self.holder.kill()
@@ -76,8 +77,8 @@ class NetNamespace:
         if self.holder:
             self.holder.kill()
             self.holder.wait()
-            self.holder.stdout.close()
-            self.holder.stderr.close()
+            for pipe in (self.holder.stdin, self.holder.stdout, self.holder.stderr):
+                pipe.close()
             self.holder = None
 
     @property
