@@ -1,6 +1,9 @@
 #include "installer/close_installer.h"
 
+#include "base/run_log.h"
 #include "reporting/statistics_report.h"
+
+#include <string>
 
 #include <atomic>
 
@@ -27,12 +30,18 @@ void CloseInstaller(EndProcess endProcess, HideWindows hideWindows, std::uint32_
       ::SetWindowPos(main, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
-  if (endProcess == EndProcess::Yes) ::ExitProcess(exitCode);
+  if (endProcess == EndProcess::Yes) {
+    LogLine("exit code " + std::to_string(exitCode));
+    ::ExitProcess(exitCode);
+  }
 }
 
 void CloseInstallerAfterReport(const std::function<bool()>& reportDone) {
   CloseInstaller(EndProcess::No);
-  if (reportDone()) ::ExitProcess(0);
+  if (reportDone()) {
+    LogLine("exit code 0");
+    ::ExitProcess(0);
+  }
 }
 
 void CloseInstallerAfterReport() { CloseInstallerAfterReport(IsReportDone); }

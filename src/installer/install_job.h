@@ -10,8 +10,13 @@
 
 namespace tvl {
 
-// In silent mode a failed install ends the process with this code, so that a deployment script sees it.
+// In silent mode a failed install ends the process with one of these codes, so that a deployment script sees it
+// (README's table): 1 for any failure the others do not name, among them a refused folder.
 inline constexpr std::uint32_t kSilentFailureExitCode = 1;
+// The installer's carried archive is damaged: a fresh copy of the installer is needed.
+inline constexpr std::uint32_t kDamagedInstallerExitCode = 2;
+// The install folder's drive has too little free space for the payload.
+inline constexpr std::uint32_t kDiskFullExitCode = 3;
 
 // What the job takes from and hands to the rest of the program. The installer's own peers carry the embedded
 // payload and call the real registration and report; tests give their own.

@@ -3,6 +3,8 @@
 #include "base/bytes.h"
 #include "base/codepage.h"
 #include "base/files.h"
+#include "base/run_log.h"
+#include "base/tick_count.h"
 #include "base/wide_text.h"
 #include "base/user_interface.h"
 #include "installer/close_installer.h"
@@ -50,11 +52,15 @@ bool UserAgreesToOverwrite() {
 
 // Gets the running programs of an earlier installation out of the way of the files that replace them.
 void DealWithExistingInstallation(bool silent) {
+  LogLine("an earlier installation is there: its main program and uninstaller are ended");
   if (silent) {
     EndProcessByName(kMainProgram);
     EndProcessByName(kUninstaller);
   } else {
-    if (!UserAgreesToOverwrite()) CloseInstaller(EndProcess::Yes);
+    if (!UserAgreesToOverwrite()) {
+      LogLine("not installed over the earlier installation: the user said no");
+      CloseInstaller(EndProcess::Yes);
+    }
     if (IsProcessRunning(kMainProgram)) {
       EndProcessByName(kMainProgram);
       WaitPumping(kAfterEndingMilliseconds);
@@ -96,12 +102,55 @@ bool RecordInstall(const std::string& installDir, const ArchiveListing& payload)
   return false;
 }
 
+std::string Milliseconds(std::uint32_t start) { return " (" + std::to_string(TicksSince(start)) + " ms)"; }
+
 // The archive goes through a temporary file that is gone again when this returns, whatever the outcome.
-bool UnpackPayload(ByteView archive, const std::string& installDir, bool silent) {
+UnpackOutcome UnpackPayload(ByteView archive, const std::string& installDir, bool silent) {
+  std::uint32_t start = TickNow();
   TemporaryFile copy = TemporaryFile::Create(archive);
+  LogLine("temporary copy of the archive (" + std::to_string(archive.size()) + " bytes): " +
+          (copy ? "written" : "not written") + Milliseconds(start));
   if (!silent) StartMainTimer(MainTimer::Progress, kProgressTickMilliseconds);
-  return copy && UnpackArchive(copy.path(), installDir,
-                               [&installDir](const ArchiveListing& payload) { return RecordInstall(installDir, payload); });
+  if (!copy) return {UnpackResult::NoArchive, 0, 0};
+  start = TickNow();
+  bool recorded = true;
+  UnpackOutcome outcome = UnpackArchiveWithOutcome(copy.path(), installDir,
+                                                   [&installDir, &recorded](const ArchiveListing& payload) {
+                                                     recorded = RecordInstall(installDir, payload);
+                                                     return recorded;
+                                                   });
+  if (!recorded) LogLine("the install record TvlInstall.lst could not be written");
+  LogLine("unpack: " + std::to_string(outcome.filesWritten) + " files written" + Milliseconds(start));
+  return outcome;
+}
+
+struct Failure {
+  std::uint32_t exitCode;
+  std::string reason;
+};
+
+// What a deployer is told of a failed unpack: the exit code to act on and the reason for the log.
+Failure FailureOf(const UnpackOutcome& outcome) {
+  const std::string error = outcome.systemError ? ", " + LogError(outcome.systemError) : std::string();
+  switch (outcome.result) {
+    case UnpackResult::Unpacked:
+      return {kSilentFailureExitCode, "the main program TvlSoftMain.exe is missing after unpacking"};
+    case UnpackResult::NoArchive:
+      return {kSilentFailureExitCode, "the archive could not be copied to the temporary folder"};
+    case UnpackResult::ArchiveDamaged:
+      return {kDamagedInstallerExitCode, "the installer's archive is damaged"};
+    case UnpackResult::PathTooLong:
+      return {kSilentFailureExitCode, "the install folder's path is too long for the archive's files"};
+    case UnpackResult::NotEnoughSpace:
+      return {kDiskFullExitCode, "not enough free space on the install folder's drive" + error};
+    case UnpackResult::FolderNotMade:
+      return {kSilentFailureExitCode, "a folder could not be created" + error};
+    case UnpackResult::Stopped:
+      return {kSilentFailureExitCode, "the install record could not be written into the install folder"};
+    case UnpackResult::WriteFailed:
+      return {kSilentFailureExitCode, "a file could not be written" + error};
+  }
+  return {kSilentFailureExitCode, "unpacking failed"};
 }
 
 // The last stretch of the bar, at a pace a person can follow, whatever the unpacking took.
@@ -120,10 +169,18 @@ void FinishProgress(InstallPage& page) {
 void WriteLoginConfig(const std::string& installDir, const DistributionTags& tags) {
   std::u16string path = Utf16FromCp936(installDir + std::string(kLoginConfigFile));
   std::u16string section = Utf16FromCp936(kLoginConfigSection);
+  int written = 0;
+  int values = 0;
   for (const IniValue& value : LoginConfigValues(tags)) {
-    ::WritePrivateProfileStringW(Wide(section), Wide(Utf16FromCp936(value.key)), Wide(Utf16FromCp936(value.value)),
-                                 Wide(path));
+    ++values;
+    if (::WritePrivateProfileStringW(Wide(section), Wide(Utf16FromCp936(value.key)),
+                                     Wide(Utf16FromCp936(value.value)), Wide(path))) {
+      ++written;
+    }
   }
+  LogLine(values == 0 ? std::string("LoginConfig.ini: no tags, not written")
+                      : "LoginConfig.ini: " + std::to_string(written) + " of " + std::to_string(values) +
+                            " tags written");
 }
 
 // A silent run ends once both its own last steps (autorun registration, launch) and the report are done,
@@ -132,7 +189,10 @@ void WriteLoginConfig(const std::string& installDir, const DistributionTags& tag
 std::atomic<int> silentPartsDone{0};
 
 void SilentPartDone() {
-  if (silentPartsDone.fetch_add(1) + 1 == 2) CloseInstaller(EndProcess::Yes, HideWindows::No);
+  if (silentPartsDone.fetch_add(1) + 1 == 2) {
+    LogLine("installed, and the report is done");
+    CloseInstaller(EndProcess::Yes, HideWindows::No);
+  }
 }
 
 // Runs on the report thread once the report is done. In the wizard a visible window means the user is still on
@@ -147,6 +207,7 @@ void OnReportFinished(bool silent) {
 }
 
 void Succeed(InstallJobPeers& peers, InstallPage& page, const InstallerContext& run, const std::string& installDir) {
+  LogLine("installed into " + LogText(installDir));
   WriteLoginConfig(installDir, run.tags);
   peers.registerProduct(ProductRegistrationFor(installDir, settings::kHomeUrl),
                         ShortcutChoices{true, run.install.quickLaunch, run.install.desktopShortcut});
@@ -155,6 +216,7 @@ void Succeed(InstallJobPeers& peers, InstallPage& page, const InstallerContext& 
   state.installDone = true;
   const bool silent = run.startup.silent;
   if (silent) silentPartsDone.store(0);
+  LogLine("report started");
   peers.startStatisticsReport(ReportInputs{installDir, run.tags}, [silent] { OnReportFinished(silent); });
   if (silent) {
     if (HWND window = MainWindow()) ::ShowWindow(window, SW_HIDE);
@@ -170,12 +232,13 @@ void Succeed(InstallJobPeers& peers, InstallPage& page, const InstallerContext& 
   page.showFinishButton();
 }
 
-void Fail(InstallPage& page, bool silent) {
+void Fail(InstallPage& page, bool silent, const Failure& failure) {
+  LogLine("install failed: " + failure.reason);
   page.hideProgressBar();
   page.showFailureText();
   page.showQuitButton();
   CurrentInstallState().installing = false;
-  if (silent) CloseInstaller(EndProcess::Yes, HideWindows::No, kSilentFailureExitCode);
+  if (silent) CloseInstaller(EndProcess::Yes, HideWindows::No, failure.exitCode);
 }
 
 }  // namespace
@@ -190,16 +253,17 @@ void RunInstallJob(InstallJobPeers& peers) {
 
   CurrentInstallState().installing = true;
   page.setCloseButtonEnabled(false);
+  LogLine("install job: into " + LogText(installDir));
   if (FileExists(mainProgramPath)) DealWithExistingInstallation(silent);
-  bool unpacked = UnpackPayload(peers.payloadArchive(), installDir, silent);
+  UnpackOutcome unpacked = UnpackPayload(peers.payloadArchive(), installDir, silent);
   if (!silent) FinishProgress(page);
   page.setCloseButtonEnabled(true);
 
   // The main program is checked again: a scanner may have taken it away right after it was written.
-  if (unpacked && FileExists(mainProgramPath)) {
+  if (unpacked.result == UnpackResult::Unpacked && FileExists(mainProgramPath)) {
     Succeed(peers, page, run, installDir);
   } else {
-    Fail(page, silent);
+    Fail(page, silent, FailureOf(unpacked));
   }
 }
 

@@ -1,6 +1,11 @@
 // The installer's entry: start-up in its fixed order, then the message loop.
 
+#include "base/codepage.h"
+#include "base/run_log.h"
+#include "base/utf8.h"
+#include "installer/close_installer.h"
 #include "installer/core/command_line.h"
+#include "installer/core/deploy_arguments.h"
 #include "installer/core/distribution_tags.h"
 #include "installer/core/installer_types.h"
 #include "installer/default_install_dir.h"
@@ -18,6 +23,10 @@
 #include "ui/runtime/skin_pack.h"
 #include "ui/runtime/ui_default_font.h"
 
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #include <windows.h>
 
 namespace tvl {
@@ -28,25 +37,86 @@ ResourcePack& InstallerImagePack() {
   return pack;
 }
 
+std::string DefaultFolderWithReason() {
+  std::string folder = DefaultInstallDir();
+  LogLine("install folder " + LogText(folder) +
+          ": the default (a fixed drive other than the system's with the most free space, else Program Files)");
+  return folder;
+}
+
 // In silent mode nothing of the page is ever shown, so only what the silent job needs is made: no font choice,
 // no image pack, no elements. The job's page changes go to the page that is not there.
-void BuildSilentRun() {
-  Installer().install.installDir = DefaultInstallDir();
+// A folder given with /D= that the folder check refuses fails the install before anything is written.
+void BuildSilentRun(const std::optional<FolderChoice>& given) {
+  std::string& installDir = Installer().install.installDir;
+  if (!given) {
+    installDir = DefaultFolderWithReason();
+  } else if (given->verdict == FolderVerdict::Accepted) {
+    installDir = given->folder;
+    LogLine("install folder " + LogText(installDir) + ": given with /D=");
+  } else {
+    LogLine("install failed: the folder given with /D= is refused: " + std::string(FolderVerdictText(given->verdict)));
+    CloseInstaller(EndProcess::Yes, HideWindows::No, kSilentFailureExitCode);
+    return;
+  }
   RunInstallJob();
   // The worker exists to run while a page is shown; here it starts once the product is in place (the report
   // waits for it), so its systeminfo child does not compete with the unpacking.
   StartOsNameWorker();
 }
 
-void BuildInstallerPage(InstallerPage& page, HWND window) {
+// The page's first folder. A drive's root given with /D= is shown as given: the install button's check refuses it
+// there as it would a typed one.
+void ChooseWizardFolder(const std::optional<FolderChoice>& given) {
+  std::string& installDir = Installer().install.installDir;
+  if (given && (given->verdict == FolderVerdict::Accepted || given->verdict == FolderVerdict::DriveRoot)) {
+    installDir = given->folder;
+    LogLine("initial install folder " + LogText(installDir) + ": given with /D=");
+    return;
+  }
+  if (given) LogLine("the folder given with /D= is not used: " + std::string(FolderVerdictText(given->verdict)));
+  LogLine("initial install folder " + LogText(installDir) + ": the default");
+}
+
+void BuildInstallerPage(InstallerPage& page, HWND window, const std::optional<FolderChoice>& given) {
   ChooseUiDefaultFont();
   // A pack that does not load leaves the page without its pictures; it is built anyway.
   LoadEmbeddedPack(InstallerImagePack(), EmbeddedData::InstallerImagePack);
   page.build(window, InstallerImagePack());
+  ChooseWizardFolder(given);
   StartOsNameWorker();
   ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   TrimWorkingSet();
   ::ShowWindow(window, SW_SHOW);
+}
+
+std::string YesNo(bool value) { return value ? "yes" : "no"; }
+
+// The log is opened before anything else is read, so that it holds the whole run.
+void OpenLogAndTellOptions(const DeployArguments& deploy, const InstallerContext& run) {
+  if (!deploy.logPath || deploy.logPath->empty()) return;
+  if (OpenRunLog(*deploy.logPath).opening != RunLogOpening::Opened) return;
+  SYSTEMTIME now{};
+  ::GetSystemTime(&now);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u UTC", now.wYear, now.wMonth, now.wDay, now.wHour,
+                now.wMinute, now.wSecond);
+  LogLine(std::string("TvlInstall run log, started ") + stamp);
+  LogLine("command line: " + LogText(OwnCommandLine()));
+  std::string options = "options: silent " + YesNo(run.startup.silent);
+  options += ", run after install " + YesNo(run.startup.runAfterInstall);
+  options += ", run hidden " + YesNo(run.startup.runHidden);
+  options += ", autorun at boot " + YesNo(run.startup.autorunAtBoot);
+  options += deploy.installDir ? ", /D= [" + Utf8FromUtf16(*deploy.installDir) + "]" : std::string(", /D= not given");
+  options += ", /LOG= [" + Utf8FromUtf16(*deploy.logPath) + "]";
+  LogLine(options);
+  LogLine("file name " + LogText(OwnFileName()) + ": tags BID [" + LogText(run.tags.BID) + "], AID [" +
+          LogText(run.tags.AID) + "], PID [" + LogText(run.tags.PID) + "]");
+}
+
+std::u16string WideCommandLine() {
+  const wchar_t* line = ::GetCommandLineW();
+  return line ? std::u16string(reinterpret_cast<const char16_t*>(line)) : std::u16string();
 }
 
 // The run mode and tags are fixed here, before any worker thread exists.
@@ -56,10 +126,14 @@ void OnMainWindowCreate(InstallerPage& page, HWND window) {
   run.startup = reading.options;
   if (reading.startSilentTimer) StartMainTimer(MainTimer::Silent, kSilentTimerMilliseconds);
   run.tags = DistributionTagsFromFileName(OwnFileName());
+  const DeployArguments deploy = ReadDeployArguments(WideCommandLine());
+  OpenLogAndTellOptions(deploy, run);
+  std::optional<FolderChoice> given;
+  if (deploy.installDir) given = ReadInstallFolderArgument(*deploy.installDir);
   if (run.startup.silent) {
-    BuildSilentRun();
+    BuildSilentRun(given);
   } else {
-    BuildInstallerPage(page, window);
+    BuildInstallerPage(page, window, given);
   }
 }
 
@@ -79,6 +153,7 @@ int Run(HINSTANCE instance) {
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
+  LogLine("the installer's windows are closed; exit code " + std::to_string(message.wParam));
   return static_cast<int>(message.wParam);
 }
 

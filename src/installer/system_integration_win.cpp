@@ -1,6 +1,7 @@
 #include "installer/system_integration.h"
 
 #include "base/codepage.h"
+#include "base/run_log.h"
 #include "base/wide_text.h"
 #include "base/user_interface.h"
 #include "installer/close_installer.h"
@@ -8,6 +9,10 @@
 #include "installer/os_version.h"
 #include "installer/registry_value.h"
 #include "installer/shell_link.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
 
 #include <windows.h>
 #include <objbase.h>
@@ -67,14 +72,28 @@ std::string QuickLaunchFolder() {
 
 void WriteUninstallEntry(const ProductRegistration& product) {
   const std::string key = "SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product.displayName;
-  WriteMachineText(key, "DisplayName", product.displayName);
-  WriteMachineText(key, "DisplayIcon", product.iconPath);
-  WriteMachineText(key, "DisplayVersion", product.version);
-  WriteMachineText(key, "Publisher", product.publisher);
-  WriteMachineText(key, "UninstallString", Quoted(product.uninstallCommand));
-  WriteMachineText(key, "URLInfoAbout", product.aboutAddress);
-  WriteMachineText(key, "InstallLocation", product.installLocation);
-  WriteMachineText(key, "ProgramPath", product.programPath);
+  const std::pair<const char*, std::string> values[] = {
+      {"DisplayName", product.displayName},
+      {"DisplayIcon", product.iconPath},
+      {"DisplayVersion", product.version},
+      {"Publisher", product.publisher},
+      {"UninstallString", Quoted(product.uninstallCommand)},
+      {"URLInfoAbout", product.aboutAddress},
+      {"InstallLocation", product.installLocation},
+      {"ProgramPath", product.programPath},
+  };
+  std::string failed;
+  for (const auto& [name, data] : values) {
+    if (!WriteMachineText(key, name, data)) failed += std::string(" ") + name;
+  }
+  LogLine("registry: uninstall entry HKLM\\" + LogText(key) +
+          (failed.empty() ? ": all values written" : ": not written:" + failed));
+}
+
+// Failures are not acted on; the log says which link was not made.
+void MakeShellLink(const std::string& file, const ShellLink& link) {
+  const bool made = CreateShellLink(file, link);
+  LogLine("shortcut " + LogText(file) + (made ? ": created" : ": failed"));
 }
 
 void PinToTaskbar(const std::string& shortcut, const std::string& argument) {
@@ -107,21 +126,21 @@ void RegisterProduct(const ProductRegistration& product, const ShortcutChoices& 
   if (!programs.empty()) {
     const std::string group = programs + name;
     ::CreateDirectoryW(Wide(Utf16FromCp936(group)), nullptr);
-    CreateShellLink(group + "\\" + name + ".lnk", {product.programPath, {}, {}});
-    CreateShellLink(group + "\\" + uninstallPrefix + name + ".lnk", {product.uninstallCommand, {}, {}});
+    MakeShellLink(group + "\\" + name + ".lnk", {product.programPath, {}, {}});
+    MakeShellLink(group + "\\" + uninstallPrefix + name + ".lnk", {product.uninstallCommand, {}, {}});
   }
   if (choices.quickLaunch) {
     const std::string folderShortcut = product.installLocation + name + ".lnk";
-    CreateShellLink(folderShortcut, {product.programPath, name, {}});
+    MakeShellLink(folderShortcut, {product.programPath, name, {}});
     PinToTaskbar(folderShortcut, "command[taskBar]");
     const std::string quickLaunch = QuickLaunchFolder();
     if (!quickLaunch.empty() && FolderExists(quickLaunch)) {
-      CreateShellLink(quickLaunch + "\\" + name + ".lnk", {product.programPath, name, "Command://TaskBar"});
+      MakeShellLink(quickLaunch + "\\" + name + ".lnk", {product.programPath, name, "Command://TaskBar"});
     }
   }
   const std::string desktop = choices.desktop ? ShellFolder(CSIDL_DESKTOPDIRECTORY) : std::string();
   if (!desktop.empty()) {
-    CreateShellLink(desktop + name + ".lnk", {product.programPath, name, "command[desktop]"});
+    MakeShellLink(desktop + name + ".lnk", {product.programPath, name, "command[desktop]"});
   }
 }
 
@@ -131,7 +150,9 @@ bool RegisterAutorun(const AutorunEntry& entry) {
     data += ' ';
     data += Quoted(entry.argument);
   }
-  return WriteMachineText("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", entry.valueName, data);
+  const bool written = WriteMachineText("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", entry.valueName, data);
+  LogLine("registry: Run value " + LogText(entry.valueName) + (written ? ": written" : ": not written"));
+  return written;
 }
 
 void LaunchMainProgram() {
@@ -140,11 +161,16 @@ void LaunchMainProgram() {
   const std::string program = folder + "TvlSoftMain.exe";
   if (FileExists(program)) {
     const wchar_t* parameters = run.startup.runHidden ? L"[Command][AutomaticStart]" : nullptr;
-    ::ShellExecuteW(nullptr, L"open", Wide(Utf16FromCp936(program)), parameters, Wide(Utf16FromCp936(folder)),
-                    SW_SHOWNORMAL);
+    HINSTANCE started = ::ShellExecuteW(nullptr, L"open", Wide(Utf16FromCp936(program)), parameters,
+                                        Wide(Utf16FromCp936(folder)), SW_SHOWNORMAL);
+    // ShellExecute answers above 32 on success.
+    const auto answer = reinterpret_cast<std::uintptr_t>(started);
+    LogLine("main program " + LogText(program) +
+            (answer > 32 ? ": started" : ": not started, answer " + std::to_string(answer)));
     CloseInstallerAfterReport();
     return;
   }
+  LogLine("main program " + LogText(program) + ": missing, not started");
   if (!run.startup.silent) {
     static const std::string text =
         Cp936FromUtf16(u"糟糕！未找到塔沃拉软件助手主程序,无法启动！请检查安装程序是否被拦截后重新安装。");

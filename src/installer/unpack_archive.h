@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -27,5 +29,27 @@ using BeforeWriting = std::function<bool(const ArchiveListing&)>;
 // beforeWriting, when given, is told what the accepted archive holds once the target folder exists and before the
 // first entry is written; false from it stops the unpack there.
 bool UnpackArchive(std::string_view archivePath, std::string_view targetFolder, const BeforeWriting& beforeWriting = {});
+
+// Why an unpack ended, for the installer's exit code and log.
+enum class UnpackResult {
+  Unpacked,
+  NoArchive,        // an argument is empty, or the archive file is missing or cannot be mapped
+  ArchiveDamaged,   // not a ZIP file, an unsafe or encrypted entry, names that clash, or an entry that inflates wrong
+  PathTooLong,      // an entry's path in this folder is too long to open
+  NotEnoughSpace,   // the entries claim more than the drive has free, or the drive filled up while writing
+  FolderNotMade,    // the target folder or one of the archive's folders could not be created
+  Stopped,          // beforeWriting said no
+  WriteFailed,      // an entry's file could not be written or put in place
+};
+
+struct UnpackOutcome {
+  UnpackResult result = UnpackResult::NoArchive;
+  std::uint32_t systemError = 0;  // the Win32 error of a failed system call, when there was one
+  std::size_t filesWritten = 0;
+};
+
+// UnpackArchive, telling why it failed and how many files it wrote.
+UnpackOutcome UnpackArchiveWithOutcome(std::string_view archivePath, std::string_view targetFolder,
+                                       const BeforeWriting& beforeWriting = {});
 
 }  // namespace tvl

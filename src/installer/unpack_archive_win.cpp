@@ -135,8 +135,13 @@ bool CreateFolderChain(const std::u16string& path) {
     std::u16string level = path.substr(0, at);
     // A drive ("C:") or the empty text before a leading separator is not a folder to create.
     bool isRootPart = level.empty() || level.back() == u':' || level == u"\\";
-    if (!isRootPart && !IsFolder(level) && !::CreateDirectoryW(Wide(level), nullptr) && !IsFolder(level)) {
-      return false;
+    if (!isRootPart && !IsFolder(level) && !::CreateDirectoryW(Wide(level), nullptr)) {
+      const DWORD error = ::GetLastError();
+      // Made meanwhile by someone else is as good as made here.
+      if (!IsFolder(level)) {
+        ::SetLastError(error);
+        return false;
+      }
     }
     if (at == std::u16string::npos) return true;
     ++at;
@@ -214,18 +219,18 @@ std::optional<std::uint64_t> FreeBytesFor(std::u16string folder) {
 // no file where another entry needs a folder, and the total the entries claim within the drive's free space (a
 // small archive claiming huge entries must not fill the disk; an entry that inflates to more than it claims is
 // cut there and fails its checksum).
-bool ArchiveAcceptable(unzFile archive, const std::u16string& folder, ArchiveListing& listing) {
+UnpackResult ArchiveAcceptable(unzFile archive, const std::u16string& folder, ArchiveListing& listing) {
   std::set<std::u16string> files;
   std::set<std::u16string> folders;
   std::uint64_t total = 0;
   for (int status = ::unzGoToFirstFile(archive); status != UNZ_END_OF_LIST_OF_FILE;
        status = ::unzGoToNextFile(archive)) {
-    if (status != UNZ_OK) return false;
+    if (status != UNZ_OK) return UnpackResult::ArchiveDamaged;
     std::optional<EntryName> name = CurrentEntryName(archive);
-    if (!name || name->encrypted) return false;
+    if (!name || name->encrypted) return UnpackResult::ArchiveDamaged;
     std::u16string target = folder + u'\\' + name->relativePath;
     std::size_t longest = name->folder ? target.size() : PartialName(target).size();
-    if (longest >= MAX_PATH) return false;
+    if (longest >= MAX_PATH) return UnpackResult::PathTooLong;
     std::u16string key = NameKey(name->relativePath);
     for (std::size_t slash = key.find(u'\\'); slash != std::u16string::npos; slash = key.find(u'\\', slash + 1)) {
       folders.insert(key.substr(0, slash));
@@ -236,18 +241,28 @@ bool ArchiveAcceptable(unzFile archive, const std::u16string& folder, ArchiveLis
       listing.folders.insert(name->relativePath);
       continue;
     }
-    if (!files.insert(key).second) return false;
+    if (!files.insert(key).second) return UnpackResult::ArchiveDamaged;
     listing.files.insert(name->relativePath);
-    if (name->size > UINT64_MAX - total) return false;
+    if (name->size > UINT64_MAX - total) return UnpackResult::ArchiveDamaged;
     total += name->size;
   }
   for (const std::u16string& file : files) {
-    if (folders.count(file)) return false;
+    if (folders.count(file)) return UnpackResult::ArchiveDamaged;
   }
   // A drive that cannot tell its free space is not judged.
   std::optional<std::uint64_t> free = FreeBytesFor(folder);
-  return !free || total <= *free;
+  return !free || total <= *free ? UnpackResult::Unpacked : UnpackResult::NotEnoughSpace;
 }
+
+// A failed write or move of an entry, told apart from a full drive, with the error read right after the call.
+UnpackOutcome WriteFailure() {
+  const DWORD error = ::GetLastError();
+  const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+  return {full ? UnpackResult::NotEnoughSpace : UnpackResult::WriteFailed, static_cast<std::uint32_t>(error), 0};
+}
+
+constexpr UnpackOutcome kEntryWritten{UnpackResult::Unpacked, 0, 0};
+constexpr UnpackOutcome kEntryDamaged{UnpackResult::ArchiveDamaged, 0, 0};
 
 // Moves the whole new file over the target in one step. A read-only, hidden or system target refuses to be
 // replaced until its attributes are cleared.
@@ -262,19 +277,22 @@ bool ReplaceTarget(const std::u16string& partial, const std::u16string& target) 
 
 bool WriteAll(HANDLE file, const std::vector<char>& buffer, std::size_t count) {
   DWORD done = 0;
-  return ::WriteFile(file, buffer.data(), static_cast<DWORD>(count), &done, nullptr) && done == count;
+  if (!::WriteFile(file, buffer.data(), static_cast<DWORD>(count), &done, nullptr)) return false;
+  // A short write without an error is a drive that is full.
+  if (done != count) ::SetLastError(ERROR_DISK_FULL);
+  return done == count;
 }
 
-// Inflates the current entry into partial; true when it came out whole: exactly the size it claims, and its
+// Inflates the current entry into partial; written when it came out whole: exactly the size it claims, and its
 // checksum matched.
-bool InflateCurrentEntry(unzFile archive, const std::u16string& partial, std::uint64_t size,
-                         std::vector<char>& buffer) {
+UnpackOutcome InflateCurrentEntry(unzFile archive, const std::u16string& partial, std::uint64_t size,
+                                  std::vector<char>& buffer) {
   OpenZipEntry entry(archive);
-  if (!entry) return false;
+  if (!entry) return kEntryDamaged;
   {
     UniqueFile file(::CreateFileW(Wide(partial), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                   nullptr));
-    if (!file) return false;
+    if (!file) return WriteFailure();
     // One piece holds the whole entry up to kWholeEntryBytes. The reader never gives more than the size the entry
     // claims; one that inflates to less is caught by the count.
     std::size_t piece = static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 1, kWholeEntryBytes));
@@ -284,25 +302,27 @@ bool InflateCurrentEntry(unzFile archive, const std::u16string& partial, std::ui
       std::size_t filled = 0;
       while (filled < piece) {
         int read = ::unzReadCurrentFile(archive, buffer.data() + filled, static_cast<unsigned>(piece - filled));
-        if (read < 0) return false;
+        if (read < 0) return kEntryDamaged;
         if (read == 0) break;
         filled += static_cast<std::size_t>(read);
       }
       if (filled == 0) break;
-      if (!WriteAll(file.get(), buffer, filled)) return false;
+      if (!WriteAll(file.get(), buffer, filled)) return WriteFailure();
       written += filled;
       if (filled < piece) break;
     }
-    if (written != size) return false;
+    if (written != size) return kEntryDamaged;
   }
-  return entry.close();
+  return entry.close() ? kEntryWritten : kEntryDamaged;
 }
 
-bool WriteCurrentEntry(unzFile archive, const std::u16string& target, std::uint64_t size, std::vector<char>& buffer) {
+UnpackOutcome WriteCurrentEntry(unzFile archive, const std::u16string& target, std::uint64_t size,
+                                std::vector<char>& buffer) {
   const std::u16string partial = PartialName(target);
-  if (InflateCurrentEntry(archive, partial, size, buffer) && ReplaceTarget(partial, target)) return true;
-  ::DeleteFileW(Wide(partial));
-  return false;
+  UnpackOutcome outcome = InflateCurrentEntry(archive, partial, size, buffer);
+  if (outcome.result == UnpackResult::Unpacked && !ReplaceTarget(partial, target)) outcome = WriteFailure();
+  if (outcome.result != UnpackResult::Unpacked) ::DeleteFileW(Wide(partial));
+  return outcome;
 }
 
 // Removes the partial files an interrupted earlier run left in folder (not in its subfolders: each folder the
@@ -324,54 +344,66 @@ void SweepPartialFiles(const std::u16string& folder) {
   ::FindClose(search);
 }
 
-bool UnpackEntries(unzFile archive, const std::u16string& folder, std::set<std::u16string>& written) {
+UnpackOutcome UnpackEntries(unzFile archive, const std::u16string& folder, std::set<std::u16string>& written) {
   FolderMaker folders;
   std::vector<char> buffer;
+  std::size_t files = 0;
+  auto ended = [&files](UnpackResult result, std::uint32_t error = 0) { return UnpackOutcome{result, error, files}; };
   for (int status = ::unzGoToFirstFile(archive); status != UNZ_END_OF_LIST_OF_FILE;
        status = ::unzGoToNextFile(archive)) {
-    if (status != UNZ_OK) return false;
+    if (status != UNZ_OK) return ended(UnpackResult::ArchiveDamaged);
     std::optional<EntryName> name = CurrentEntryName(archive);
-    if (!name) return false;
+    if (!name) return ended(UnpackResult::ArchiveDamaged);
     std::u16string target = folder + u'\\' + name->relativePath;
     if (name->folder) {
-      if (!folders.ensure(target)) return false;
+      if (!folders.ensure(target)) return ended(UnpackResult::FolderNotMade, ::GetLastError());
       continue;
     }
     // Archives without folder entries still unpack into their folders.
     std::u16string parent = target.substr(0, target.rfind(u'\\'));
-    if (!folders.ensure(parent)) return false;
+    if (!folders.ensure(parent)) return ended(UnpackResult::FolderNotMade, ::GetLastError());
     written.insert(parent);
-    if (!WriteCurrentEntry(archive, target, name->size, buffer)) return false;
+    UnpackOutcome entry = WriteCurrentEntry(archive, target, name->size, buffer);
+    if (entry.result != UnpackResult::Unpacked) return ended(entry.result, entry.systemError);
+    ++files;
   }
-  return true;
+  return ended(UnpackResult::Unpacked);
 }
 
 }  // namespace
 
-bool UnpackArchive(std::string_view archivePath, std::string_view targetFolder, const BeforeWriting& beforeWriting) {
-  if (archivePath.empty() || targetFolder.empty()) return false;
+UnpackOutcome UnpackArchiveWithOutcome(std::string_view archivePath, std::string_view targetFolder,
+                                       const BeforeWriting& beforeWriting) {
+  const UnpackOutcome noArchive{UnpackResult::NoArchive, 0, 0};
+  if (archivePath.empty() || targetFolder.empty()) return noArchive;
   std::u16string archiveName = Utf16FromCp936(archivePath);
   DWORD attributes = ::GetFileAttributesW(Wide(archiveName));
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return noArchive;
 
   std::u16string folder = Utf16FromCp936(targetFolder);
   while (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
 
   MappedArchive mapped(archiveName);
-  if (!mapped) return false;
+  if (!mapped) return noArchive;
   zlib_filefunc64_def io = mapped.fileFunctions();
   UniqueUnzFile archive(::unzOpen2_64(archiveName.c_str(), &io));
-  if (!archive) return false;
+  if (!archive) return {UnpackResult::ArchiveDamaged, 0, 0};
   ArchiveListing listing;
-  if (!ArchiveAcceptable(archive.get(), folder, listing)) return false;
-  if (!CreateFolderChain(folder)) return false;
-  if (beforeWriting && !beforeWriting(listing)) return false;
+  if (UnpackResult judged = ArchiveAcceptable(archive.get(), folder, listing); judged != UnpackResult::Unpacked) {
+    return {judged, 0, 0};
+  }
+  if (!CreateFolderChain(folder)) return {UnpackResult::FolderNotMade, static_cast<std::uint32_t>(::GetLastError()), 0};
+  if (beforeWriting && !beforeWriting(listing)) return {UnpackResult::Stopped, 0, 0};
   // The folders that received files are swept of partial files on every way out: what a failure leaves is
   // either an old file or a new one.
   std::set<std::u16string> written;
-  bool unpacked = UnpackEntries(archive.get(), folder, written);
+  UnpackOutcome outcome = UnpackEntries(archive.get(), folder, written);
   for (const std::u16string& level : written) SweepPartialFiles(level);
-  return unpacked;
+  return outcome;
+}
+
+bool UnpackArchive(std::string_view archivePath, std::string_view targetFolder, const BeforeWriting& beforeWriting) {
+  return UnpackArchiveWithOutcome(archivePath, targetFolder, beforeWriting).result == UnpackResult::Unpacked;
 }
 
 }  // namespace tvl

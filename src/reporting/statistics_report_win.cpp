@@ -1,11 +1,13 @@
 #include "reporting/statistics_report.h"
 
 #include "base/files.h"
+#include "base/run_log.h"
 #include "base/tick_count.h"
 
 #include "build_settings.h"
 #include "installer/os_version.h"
 #include "reporting/http_request.h"
+#include "reporting/http_status_line.h"
 #include "reporting/mac_address.h"
 #include "reporting/os_name_worker.h"
 #include "reporting/random_texts.h"
@@ -14,7 +16,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 
 #include <windows.h>
 
@@ -35,21 +39,40 @@ std::uint64_t FreshSeed() {
   return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ TickNow();
 }
 
+// The log gets the method, the path without its query and the status code: never the bodies, which carry the
+// ciphered document and its key material, nor the query, which carries the machine's address.
+Bytes LoggedRequest(std::string_view address, std::string_view method, std::string_view headers,
+                    std::string_view body, std::uint32_t budgetMs) {
+  HttpLimits limits;
+  limits.totalMs = budgetMs;
+  std::string responseHeaders;
+  Bytes response = HttpRequest(address, method, "", headers, body, &responseHeaders, limits);
+  std::string_view path = address.substr(0, address.find('?'));
+  if (std::size_t scheme = path.find("://"); scheme != std::string_view::npos) path.remove_prefix(scheme + 3);
+  if (std::size_t slash = path.find('/'); slash != std::string_view::npos) path.remove_prefix(slash);
+  std::optional<int> status = HttpStatusCode(responseHeaders);
+  LogLine("report " + std::string(method.empty() ? "GET" : method) + " " + std::string(path) + ": " +
+          (status ? "HTTP " + std::to_string(*status) : std::string("no answer")));
+  return response;
+}
+
 ReportEnvironment SystemEnvironment(std::uint32_t start) {
   ReportEnvironment environment;
-  environment.macAddress = ReadMacAddress;
+  environment.macAddress = [] {
+    std::string mac = ReadMacAddress();
+    if (mac.empty()) LogLine("report: no network adapter address, nothing is sent");
+    return mac;
+  };
   environment.screenSize = PrimaryScreenSize;
   environment.publishedOsName = PublishedOsName;
   environment.waitForOsName = WaitForOsName;
   environment.versionOsName = [] { return OsNameFromVersion(); };
   environment.elapsedMs = [start] { return TicksSince(start); };
-  environment.request = [](std::string_view address, std::string_view method, std::string_view headers,
-                           std::string_view body, std::uint32_t budgetMs) {
-    HttpLimits limits;
-    limits.totalMs = budgetMs;
-    return HttpRequest(address, method, "", headers, body, nullptr, limits);
+  environment.request = LoggedRequest;
+  environment.writeFile = [](const std::string& path, ByteView bytes) {
+    const bool written = WriteWholeFile(path, bytes);
+    LogLine("report marker " + LogText(path) + (written ? ": written" : ": not written"));
   };
-  environment.writeFile = [](const std::string& path, ByteView bytes) { (void)WriteWholeFile(path, bytes); };
   environment.tokenRandom = SeededRandom(FreshSeed());
   // Seeded from the uptime when it is drawn, as the service has always seen it.
   environment.dottedText = [] { return RandomDottedText(SeededRandom(TickNow())); };
@@ -57,6 +80,7 @@ ReportEnvironment SystemEnvironment(std::uint32_t start) {
 }
 
 void Finish(const std::function<void()>& finished) {
+  LogLine("report done");
   reportDone.store(true, std::memory_order_release);
   try {
     if (finished) finished();

@@ -208,7 +208,7 @@ class SilentInstall(unittest.TestCase):
         self.assertLessEqual(extra, {"TvlInstall.lst", "LoginConfig.ini", "TvlIs.ini", "Promotion.ini", "塔沃拉软件助手.lnk"})
         self.assertEqual(folder_tree(self.install_dir) & expected, expected)
 
-    def test_damaged_payload_fails_with_exit_code_one(self):
+    def test_damaged_payload_fails_with_exit_code_two(self):
         rows = [
             ("broken end record", b"PK\x05\x06", b"PK\x00\x00"),
             ("entry outside the install folder", b"Config/main.ini", ESCAPING_NAME),
@@ -218,7 +218,7 @@ class SilentInstall(unittest.TestCase):
                 shutil.rmtree(self.install_dir, ignore_errors=True)
                 exe = patched_installer(self.exe_folder, "TvlInstall_bad.exe", old, new)
                 code, _ = self.run_installer(exe, "/s")
-                self.assertEqual(code, 1)
+                self.assertEqual(code, 2, "a damaged installer has its own exit code")
                 self.assertEqual(folder_tree(self.drive), set(), "nothing written, not even the install folder")
                 self.assertFalse(os.path.exists(os.path.join(self.env.c_drive(), "escaped1.ini")))
 

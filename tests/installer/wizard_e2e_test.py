@@ -80,8 +80,8 @@ class InstallerWizard(unittest.TestCase):
         # Ends a product a case started, and anything a failed case left behind.
         self.env.kill_wine()
 
-    def start(self):
-        self.wizard = Wizard.start(self.env, INSTALLER, evidence=self.shots)
+    def start(self, *args):
+        self.wizard = Wizard.start(self.env, INSTALLER, *args, evidence=self.shots)
         self.wizard.wait_welcome()
         return self.wizard
 
@@ -174,6 +174,13 @@ class InstallerWizard(unittest.TestCase):
         wizard.click(wizard.page.close_button)
         self.assertEqual(wizard.wait_ended(), 0)
         self.assertEqual(wine_processes(self.env, MAIN_PROGRAM), [], "the product started")
+
+    def test_a_folder_given_with_d_is_where_the_install_button_installs(self):
+        wizard = self.start("/D=D:\\Apps\\Wizard")
+        wizard.click(wizard.page.install_button)
+        wizard.wait_finished(watch=self.no_question)
+        self.assert_payload_installed(os.path.join(self.drive, "Apps", "Wizard"))
+        self.assertEqual(os.listdir(self.drive), ["Apps"], "nothing in the default folder")
 
     def test_failed_install_shows_the_failure_and_closes(self):
         in_the_way = os.path.join(self.drive, "tarvola")
