@@ -12,7 +12,7 @@ TVL_PACKAGES=(
   libgtest-dev googletest
   clang-14 libclang-rt-14-dev zlib1g-dev libminizip-dev libssl-dev
   wine wine64 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
-  liblnk-utils procps nsis
+  liblnk-utils procps nsis osslsigncode openssl
 )
 
 tvl_die() { echo "error: $*" >&2; exit 1; }

@@ -226,12 +226,53 @@ class Deploy(unittest.TestCase):
                 self.assertEqual(code, 1)
                 check()
 
+    def test_a_signed_installer_verifies_and_installs(self):
+        """Signed with a throwaway certificate made here: the signature checks out, a changed byte breaks it, and the
+        signed file (its certificate table appended at the end) still finds its carried data and installs."""
+        keys = os.path.join(self.work, "signer")
+        os.makedirs(keys, exist_ok=True)
+        cert, key = os.path.join(keys, "cert.pem"), os.path.join(keys, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "2", "-subj", "/CN=TvlInstall test signer",
+                        "-addext", "extendedKeyUsage=codeSigning"], check=True, capture_output=True)
+        signed = os.path.join(self.exe_folder, "TvlInstall_signed.exe")
+        shutil.copyfile(ARGS.exe, signed)
+        sign = [os.path.join(ARGS.source, "scripts", "sign"), cert, key, signed]
+        # Twice: a signed file is signed anew, not given a second signature.
+        for _ in range(2):
+            subprocess.run(sign, check=True, capture_output=True)
+        verified = subprocess.run(["osslsigncode", "verify", "-CAfile", cert, "-in", signed],
+                                  capture_output=True, text=True)
+        self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
+        self.assertIn("Signature verification: ok", verified.stdout)
+        self.assertIn("Number of verified signatures: 1", verified.stdout)
+        self.assertNotIn("Signature Index: 1", verified.stdout, "a second signature")
+        self.assertGreater(os.path.getsize(signed), os.path.getsize(ARGS.exe), "the certificate table is appended")
+
+        with open(signed, "rb") as f:
+            data = bytearray(f.read())
+        with open(ARGS.payload, "rb") as f:
+            at = data.find(f.read(64))
+        self.assertGreaterEqual(at, 0)
+        data[at + 40] ^= 0xFF
+        tampered = os.path.join(self.work, "tampered.exe")
+        with open(tampered, "wb") as f:
+            f.write(data)
+        refused = subprocess.run(["osslsigncode", "verify", "-CAfile", cert, "-in", tampered],
+                                 capture_output=True, text=True)
+        self.assertNotEqual(refused.returncode, 0, "a changed byte must fail verification")
+
+        code = self.run_installer("/s", "/D=D:\\signed", exe=signed)
+        self.assertEqual(code, 0)
+        self.assert_payload_in(os.path.join(self.drive, "signed"))
+
 def main():
     global ARGS, PRIVATE_MOUNTS
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--payload", required=True)
     parser.add_argument("--build", required=True, help="the build folder, for its report settings")
+    parser.add_argument("--source", required=True, help="the source tree, for scripts/sign")
     ARGS, rest = parser.parse_known_args()
     PRIVATE_MOUNTS = make_private_mount_namespace()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
