@@ -266,6 +266,22 @@ class Deploy(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assert_payload_in(os.path.join(self.drive, "signed"))
 
+    def test_an_installer_around_another_folder_installs_exactly_it(self):
+        shutil.copyfile(ARGS.other_exe, os.path.join(self.exe_folder, "OtherSetup.exe"))
+        code = self.run_installer("/s", "/D=D:\\other", exe="OtherSetup.exe")
+        self.assertEqual(code, 0)
+        install_dir = os.path.join(self.drive, "other")
+        expected = folder_tree(ARGS.other_folder)
+        # Besides the folder's own files only what the installer writes there: its record of the install and the
+        # folder's shortcut (no tags, no report answer: nothing else).
+        self.assertEqual(folder_tree(install_dir), expected | {"TvlInstall.lst", "塔沃拉软件助手.lnk"})
+        for name in expected:
+            if not name.endswith("/"):
+                with open(os.path.join(ARGS.other_folder, name), "rb") as a, \
+                        open(os.path.join(install_dir, name), "rb") as b:
+                    self.assertEqual(a.read(), b.read(), name)
+
+
 def main():
     global ARGS, PRIVATE_MOUNTS
     parser = argparse.ArgumentParser(description=__doc__)
@@ -273,6 +289,8 @@ def main():
     parser.add_argument("--payload", required=True)
     parser.add_argument("--build", required=True, help="the build folder, for its report settings")
     parser.add_argument("--source", required=True, help="the source tree, for scripts/sign")
+    parser.add_argument("--other-exe", required=True, help="an installer built around --other-folder")
+    parser.add_argument("--other-folder", required=True)
     ARGS, rest = parser.parse_known_args()
     PRIVATE_MOUNTS = make_private_mount_namespace()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
