@@ -77,9 +77,18 @@ struct PasswordSection {
   std::optional<std::string> hash;  // the 64 characters after the flag, when all of them are there
 };
 
+// Where the password section starts: at the last PasswordMarker, since the section ends the file and an entry's
+// data may hold the marker too (an incompressible entry is stored as it is inside the compressed body). Nothing in
+// the section itself can hold the marker's first byte, so the last one found is the section's own.
+std::size_t PasswordSectionStart(ByteView pack) {
+  ByteView marker(ResourcePack::kPasswordMarker);
+  auto at = std::find_end(pack.begin(), pack.end(), marker.begin(), marker.end());
+  return at == pack.end() ? kNotFound : static_cast<std::size_t>(at - pack.begin());
+}
+
 PasswordSection ReadPasswordSection(ByteView pack) {
   PasswordSection section;
-  std::size_t marker = FindBytes(pack, ResourcePack::kPasswordMarker);
+  std::size_t marker = PasswordSectionStart(pack);
   if (marker == kNotFound) return section;
   section.found = true;
   ByteView rest = pack.subspan(marker + ResourcePack::kPasswordMarker.size());
@@ -242,8 +251,10 @@ std::string ResourcePack::Load(ByteView pack, std::string_view password, bool pa
   std::size_t bodyStart = headerEnd == kNotFound ? pack.size() : headerEnd + kHeaderSeparator.size();
   if (bodyStart >= pack.size()) return NoBodyText();
   ByteView header = pack.first(headerEnd);
-  std::size_t bodyEnd = FindBytes(pack, kHeaderSeparator, bodyStart);
-  if (bodyEnd == kNotFound) bodyEnd = pack.size();
+  // The body runs up to the password section. Not up to the next HeaderSeparator: an entry stored as it is inside
+  // the compressed body may hold one. Whatever follows the end of the compressed stream is ignored.
+  std::size_t bodyEnd = PasswordSectionStart(pack);
+  if (bodyEnd == kNotFound || bodyEnd < bodyStart) bodyEnd = pack.size();
   ByteView body = pack.subspan(bodyStart, bodyEnd - bodyStart);
 
   PasswordSection section = ReadPasswordSection(pack);

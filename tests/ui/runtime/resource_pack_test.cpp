@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -270,8 +271,8 @@ TEST_F(ResourcePackWithUi, HeaderMarkerFollowsWhereTheTemplateCameFrom) {
 
 TEST(ResourcePackLoad, RoundTripKeepsEveryEntryExactly) {
   Bytes binary = {0x89, 'P', 'N', 'G', 0x00, 0x00, 0xFF, 0x19};
-  // Header separator, password marker and container tag inside data: the body is compressed, so none of them
-  // may confuse the reader.
+  // Header separator, password marker and container tag inside data: none of them may confuse the reader (see
+  // MarkersInsideStoredDataDoNotConfuseTheReader for data the compressor stores verbatim).
   Bytes lookalikes = Cat({kHeaderSep, kPasswordMarker, kPasswordSet, Bytes{0x0D, 0x0F, 0x3E, 0x03}, B("CDB")});
   std::vector<Entry> entries = {
       {Cp(u"按钮_VadidadUZ_资源_1"), binary, ".png"},
@@ -292,6 +293,51 @@ TEST(ResourcePackLoad, RoundTripKeepsEveryEntryExactly) {
   EXPECT_TRUE(loaded.GetResource("NO DATA").empty());
   EXPECT_TRUE(loaded.FindData("missing").empty());
   EXPECT_EQ(loaded.FindType("missing"), "");
+}
+
+// Data that does not compress is stored as it is inside the compressed body, so the file holds its bytes
+// verbatim; a reader that searches the file for the format's markers would find them in the data.
+TEST(ResourcePackLoad, MarkersInsideStoredDataDoNotConfuseTheReader) {
+  std::mt19937 random(14);
+  Bytes noise(400);
+  for (std::uint8_t& byte : noise) byte = static_cast<std::uint8_t>(random());
+  auto dataWith = [&noise](ByteView inside) {
+    Bytes data = noise;
+    data.insert(data.begin() + 200, inside.begin(), inside.end());
+    return data;
+  };
+  const std::string otherHash = ResourcePack::HashPassword("other");
+  struct Row {
+    const char* name;
+    Bytes inside;
+    std::string password;
+  } rows[] = {
+      {"an open password section, in a protected pack", Cat({kPasswordMarker, kNoPassword}), "secret"},
+      {"a protected password section, in an open pack", Cat({kPasswordMarker, kPasswordSet, B(otherHash)}), ""},
+      {"another password's section, in a protected pack", Cat({kPasswordMarker, kPasswordSet, B(otherHash)}),
+       "secret"},
+      {"a header separator", kHeaderSep, ""},
+      {"a header separator, in a protected pack", kHeaderSep, "secret"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Entry> entries = {{"noise", dataWith(row.inside), ".bin"}};
+    const Bytes file = SavedBytes(PackOf(entries), row.password);
+    ASSERT_NE(FindBytes(file, row.inside), kNotFound) << "the data should be stored verbatim for this test";
+
+    ResourcePack loaded;
+    ASSERT_EQ(loaded.Load(file, row.password), Cp(u"载入成功"));
+    ExpectEntries(loaded, entries);
+    EXPECT_EQ(ResourcePack::HasPassword(file), !row.password.empty());
+    EXPECT_EQ(ResourcePack::GetPasswordHash(file),
+              row.password.empty() ? std::string() : ResourcePack::HashPassword(row.password));
+    if (!row.password.empty()) {
+      ResourcePack refused;
+      EXPECT_EQ(refused.Load(file, "wrong"), Cp(u"密码错误"));
+      EXPECT_EQ(refused.Load(file, "other"), Cp(u"密码错误"));
+      EXPECT_EQ(refused.Count(), 0);
+    }
+  }
 }
 
 TEST(ResourcePackLoad, LoadingAppendsToWhatIsHeld) {
