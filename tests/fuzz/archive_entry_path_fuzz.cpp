@@ -40,13 +40,15 @@ std::u16string Upper(std::u16string_view text) {
   return upper;
 }
 
-// Whether Windows would open a device for this component: its part before the first dot, blanks trimmed.
+// Whether Windows would open a device for this component: its part before the first dot, blanks trimmed. The
+// superscript digits 1, 2 and 3 (U+00B9, U+00B2, U+00B3) count as digits in COM and LPT names.
 bool NamesDevice(std::u16string_view component) {
   std::u16string base = Upper(component.substr(0, component.find(u'.')));
   while (!base.empty() && base.back() == u' ') base.pop_back();
   if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL") return true;
-  return base.size() == 4 && (base.starts_with(u"COM") || base.starts_with(u"LPT")) && base[3] >= u'1' &&
-         base[3] <= u'9';
+  if (base.size() != 4 || !(base.starts_with(u"COM") || base.starts_with(u"LPT"))) return false;
+  const char16_t digit = base[3];
+  return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
 }
 
 struct Resolved {

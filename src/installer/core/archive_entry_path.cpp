@@ -24,14 +24,16 @@ bool EqualsAsciiCaseless(std::u16string_view a, std::u16string_view b) {
 }
 
 // CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9 open the device, whatever extension follows and with blanks before
-// it: "nul.txt" and "CON .log" are devices too.
+// it: "nul.txt" and "CON .log" are devices too. Windows also takes the superscript digits 1, 2 and 3 (Latin-1
+// U+00B9, U+00B2, U+00B3) as digits there, so "COM\u00B9" is COM1.
 bool IsDeviceName(std::u16string_view component) {
   std::u16string_view base = component.substr(0, component.find(u'.'));
   while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
   for (std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL"}) {
     if (EqualsAsciiCaseless(base, device)) return true;
   }
-  if (base.size() == 4 && base[3] >= u'1' && base[3] <= u'9') {
+  if (base.size() == 4 && ((base[3] >= u'1' && base[3] <= u'9') || base[3] == u'\u00B9' || base[3] == u'\u00B2' ||
+                            base[3] == u'\u00B3')) {
     return EqualsAsciiCaseless(base.substr(0, 3), u"COM") || EqualsAsciiCaseless(base.substr(0, 3), u"LPT");
   }
   return false;

@@ -12,7 +12,8 @@ namespace tvl {
 // are dropped. Nothing when the name would reach outside the folder or name something else than a plain file:
 // empty, starting with a separator, holding a colon (a drive or a stream), a component ending in a dot or a blank
 // (Windows trims those, so ". ." becomes ".." and "a." becomes "a"), one of the characters <>"|?* or a control
-// character, or a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension).
+// character, or a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with the superscript digits 1-3, with or
+// without an extension).
 std::optional<std::u16string> SafeEntryPath(std::u16string_view name);
 
 }  // namespace tvl

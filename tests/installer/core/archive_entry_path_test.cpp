@@ -40,7 +40,7 @@ TEST(ArchiveEntryPath, NamesThatReachOutsideAreRefused) {
       u"a*b",       u"a\tb",  u"a\x01",       u"a\x7F",
       // Devices, whatever their case or extension.
       u"CON",       u"prn.txt", u"x/Aux/y",    u"NUL.tar.gz", u"com1",
-      u"LPT9.log",  u"con .txt",
+      u"LPT9.log",  u"con .txt", u"COM\u00B9",  u"lpt\u00B2.txt", u"x/Com\u00B3 .log/y",
   };
   for (std::u16string_view name : names) {
     SCOPED_TRACE(std::string(name.begin(), name.end()));
