@@ -50,6 +50,19 @@ std::size_t FolderValueEnd(std::u16string_view value, std::u16string_view logSwi
   return value.size();
 }
 
+// True when a name in names (backslash-separated) is "." or "..", or turns empty once Windows has trimmed its
+// trailing dots and blanks: such a folder resolves elsewhere, up to the drive's root ("D:\..", "D:\a\..").
+bool HasRelativeStep(std::u16string_view names) {
+  std::size_t start = 0;
+  while (start <= names.size()) {
+    std::size_t end = std::min(names.find(u'\\', start), names.size());
+    std::u16string_view name = names.substr(start, end - start);
+    if (!name.empty() && name.find_last_not_of(u". ") == std::u16string_view::npos) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 }  // namespace
@@ -107,6 +120,7 @@ FolderChoice ReadInstallFolderArgument(std::u16string_view given) {
   if (drive) {
     if (folder.size() == 2) return {FolderVerdict::DriveRoot, text + "\\"};
     if (folder[2] != u'\\') return {FolderVerdict::NotAbsolute, {}};
+    if (HasRelativeStep(std::u16string_view(folder).substr(3))) return {FolderVerdict::RelativeStep, {}};
     return {FolderVerdict::Accepted, text};
   }
   if (folder.size() > 2 && folder[0] == u'\\' && folder[1] == u'\\') {
@@ -116,6 +130,7 @@ FolderChoice ReadInstallFolderArgument(std::u16string_view given) {
     std::size_t share = folder.find(u'\\', server + 1);
     if (share == server + 1) return {FolderVerdict::NotAbsolute, {}};
     if (share == std::u16string::npos) return {FolderVerdict::DriveRoot, text};
+    if (HasRelativeStep(std::u16string_view(folder).substr(share + 1))) return {FolderVerdict::RelativeStep, {}};
     return {FolderVerdict::Accepted, text};
   }
   return {FolderVerdict::NotAbsolute, {}};
@@ -127,6 +142,7 @@ std::string_view FolderVerdictText(FolderVerdict verdict) {
     case FolderVerdict::Empty: return "the folder is empty";
     case FolderVerdict::NotAbsolute: return "not a full path (X:\\folder or \\\\server\\share\\folder)";
     case FolderVerdict::DriveRoot: return "a drive's root is refused";
+    case FolderVerdict::RelativeStep: return "holds a \".\" or \"..\" step or a name of dots and blanks only";
     case FolderVerdict::NotInCodePage: return "holds characters code page 936 cannot represent";
   }
   return "refused";

@@ -24,6 +24,7 @@ enum class FolderVerdict {
   Empty,
   NotAbsolute,    // neither "X:\..." nor "\\server\share\..."
   DriveRoot,      // "X:\", "X:" or a share's root
+  RelativeStep,   // a "." or ".." step, or a name of dots and blanks only, which Windows would resolve away
   NotInCodePage,  // a character the installer's code page cannot hold
 };
 

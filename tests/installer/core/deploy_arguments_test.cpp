@@ -106,6 +106,14 @@ TEST(DeployArguments, FolderVerdicts) {
       {u"\\\\\\share\\x", FolderVerdict::NotAbsolute, u""},
       {u"1:\\x", FolderVerdict::NotAbsolute, u""},
       {u"D:\\caf\u00e9\u0e01", FolderVerdict::NotInCodePage, u""},
+      // Steps that Windows resolves away, up to the root itself.
+      {u"D:\\..", FolderVerdict::RelativeStep, u""},
+      {u"D:\\apps\\..", FolderVerdict::RelativeStep, u""},
+      {u"D:\\.\\apps", FolderVerdict::RelativeStep, u""},
+      {u"D:\\...", FolderVerdict::RelativeStep, u""},
+      {u"D:\\apps\\ . ", FolderVerdict::RelativeStep, u""},
+      {u"\\\\server\\share\\..", FolderVerdict::RelativeStep, u""},
+      {u"D:\\.apps\\a..b", FolderVerdict::Accepted, u"D:\\.apps\\a..b"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(Utf8FromUtf16(row.given));
