@@ -12,7 +12,7 @@
 #include "ui/controls/panel/panel.h"
 #include "ui/controls/picture/picture.h"
 #include "ui/controls/progress_bar/progress_bar.h"
-#include "ui/scene/image_button.h"
+#include "ui/controls/image_button/image_button.h"
 #include "ui/scene_object/scene.h"
 
 #include <array>

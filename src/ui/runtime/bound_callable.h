@@ -26,7 +26,9 @@ class BoundCallable {
 
   explicit operator bool() const { return closure_ != nullptr; }
   int argumentCount() const;
-  // Calls the body with the first argumentCount() arguments; an empty callable answers 0.
+  // Calls the body with the first argumentCount() arguments; an empty callable answers 0. The closure stays
+  // alive until the body returns, even when the body destroys or replaces this callable (and the object holding
+  // it), so a stored callback is called in place, without a copy.
   std::int32_t invoke(const CallArguments& arguments) const;
 
   friend bool operator==(const BoundCallable& a, const BoundCallable& b) { return a.closure_ == b.closure_; }

@@ -10,7 +10,7 @@
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element.h"
 #include "ui/runtime/gdiplus_owners.h"
-#include "ui/scene/image_button.h"
+#include "ui/controls/image_button/image_button.h"
 #include "ui/scene_object/window_frame.h"
 
 #include <windows.h>

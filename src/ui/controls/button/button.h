@@ -5,7 +5,9 @@
 // notifications (control kind 2).
 
 #include "base/bytes.h"
-#include "base/unique_handle.h"
+#include "ui/controls/control.h"
+#include "ui/controls/label/text_style.h"
+#include "ui/controls/releasable_image.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element.h"
 #include "ui/runtime/element_core.h"
@@ -76,14 +78,11 @@ struct ButtonRestyleArgs {
   std::optional<Argb> effectColour = std::nullopt;
 };
 
-class Button {
+class Button : public Control {
  public:
-  Button() = default;
+  Button();
   // Destroys the button while GDI+ runs; at process exit, after GDI+ has shut down, it only forgets.
   ~Button();
-  // The element's handlers are bound to this object, so a button is neither copied nor moved.
-  Button(const Button&) = delete;
-  Button& operator=(const Button&) = delete;
 
   // The element handler: 2 destroys the button; while it is enabled the mouse events change its look and call
   // out.
@@ -93,7 +92,6 @@ class Button {
   // Hides the element, detaches it from this button and releases images, font, brush and format; create may
   // follow.
   void destroy();
-  int elementId() const { return fields_.elementId; }
 
   void setRect(const FloatRect& rect);
   FloatRect rect() const;
@@ -104,27 +102,15 @@ class Button {
   // Horizontal and vertical: 0 near, 1 centre, 2 far. The value not given keeps what the format has.
   void setAlignment(std::optional<int> horizontal = std::nullopt, std::optional<int> vertical = std::nullopt);
 
-  // Whole pixels, truncated toward zero. A value is set only when it differs from the truncated current one.
-  int left(std::optional<int> value = std::nullopt);
-  int top(std::optional<int> value = std::nullopt);
-  int width(std::optional<int> value = std::nullopt);
-  int height(std::optional<int> value = std::nullopt);
-  void move(std::optional<int> left = std::nullopt, std::optional<int> top = std::nullopt,
-            std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt);
   // Get: the element and all its ancestors are visible.
-  bool visible(std::optional<bool> value = std::nullopt);
-
-  void setTag(int tag) { fields_.tag = tag; }
-  int tag() const { return fields_.tag; }
-  void setTagText(std::string_view text) { fields_.tagText = std::string(text); }
-  const std::string& tagText() const { return fields_.tagText; }
+  bool visible(std::optional<bool> value = std::nullopt) { return elementShown(value); }
 
   // Any value other than 0 disables. Disabling shows the disabled image (the normal one when there is none) and
   // greys the text; enabling shows the normal image and brings the text colour back. Needs the element.
   int disabled(std::optional<int> value = std::nullopt);
   // Empty when there is no element.
   std::string text() const;
-  Argb textColour() const { return fields_.textColour; }
+  Argb textColour() const { return fields_.style.textColour; }
   // Hands only the text to the element.
   void setText(std::string_view text);
   // Makes a new font and brush from the stored values and hands everything to the element.
@@ -144,37 +130,16 @@ class Button {
  private:
   enum Slot : std::size_t { kNormalImage = 0, kHoverImage = 1, kPressedImage = 2, kDisabledImage = 3 };
 
-  // A state image goes back through ReleaseImage: one decoded from bytes also frees the memory it was read from.
-  struct StateImageTraits {
-    using Handle = Gdiplus::GpImage*;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle image) { ReleaseImage(image); }
-  };
-  using StateImage = UniqueHandle<StateImageTraits>;
-  using StateImages = std::array<StateImage, 4>;
+  using StateImages = std::array<ReleasableImage, 4>;
 
   // The fields in the order the button keeps them; destroy puts back a fresh set.
   struct Fields {
-    int elementId = 0;
     StateImages images;
-    GdipFont font;
-    GdipBrush textBrush;
-    GdipStringFormat stringFormat;
+    TextStyle style;
     int state = button_state::kNormal;
     BoundCallable stateCallback;
-    int tag = 0;
-    std::string tagText;
     FloatMargins margins;
     int disabled = 0;
-    std::string fontName;
-    Argb textColour = 0;
-    int fontSize = 0;
-    int fontStyle = 0;
-    int trimming = 0;
-    int formatFlags = 0;
-    int alignment = 0;
-    int effectKind = 0;
-    Argb effectColour = 0;
     Argb savedTextColour = 0;
     int customStyle = 0;
   };
@@ -195,9 +160,6 @@ class Button {
   // The image that fits the disabled field, and grey text while disabled.
   void showLook();
   void callStateCallback(std::int32_t elementId, int state, std::int32_t argument) const;
-  void makeFontAndBrush();
-  // Everything the button hands to its element along with the text.
-  TextOptions textOptions() const;
 
   Fields fields_;
 };

@@ -10,10 +10,8 @@
 #include "ui/runtime/skin_pack.h"
 #include "ui/runtime/ui_default_font.h"
 #include "ui/runtime/window_tables.h"
-#include "ui/runtime/whole_pixels.h"
 #include "ui/controls/label/text_style.h"
 
-#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -70,6 +68,8 @@ const std::string& DefaultImageName(int state) {
 
 }  // namespace
 
+Button::Button() : Control(kHandledEvents) {}
+
 Button::~Button() {
   if (CurrentGdiplusState() != nullptr) {
     destroy();
@@ -77,10 +77,10 @@ Button::~Button() {
   }
   // At process exit GDI+ is already shut down, so nothing may be disposed; the loaded-image list drops its
   // entries by itself.
-  for (StateImage& image : fields_.images) image.release();
-  fields_.font.release();
-  fields_.textBrush.release();
-  fields_.stringFormat.release();
+  for (ReleasableImage& image : fields_.images) image.release();
+  fields_.style.font.release();
+  fields_.style.textBrush.release();
+  fields_.style.stringFormat.release();
 }
 
 std::int32_t Button::onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second) {
@@ -88,7 +88,7 @@ std::int32_t Button::onEvent(std::int32_t elementId, std::int32_t event, std::in
     destroy();
     return 0;
   }
-  if (fields_.elementId == 0 || fields_.disabled != 0) return 0;
+  if (this->elementId() == 0 || fields_.disabled != 0) return 0;
   // Raised with the id only: a state callback may have destroyed this button by then.
   auto raise = [elementId](int code, std::int32_t argument) {
     RaiseWindowNotification(elementId, code, control_kind::kButton, argument);
@@ -132,10 +132,9 @@ std::int32_t Button::onEvent(std::int32_t elementId, std::int32_t event, std::in
 }
 
 int Button::create(const ButtonCreateArgs& args) {
-  if (fields_.elementId != 0) return fields_.elementId;
-  const int id = CreateElement(args.parent, args.left, args.top, args.width, args.height);
+  if (elementId() != 0) return elementId();
+  const int id = createElement(args.parent, args.left, args.top, args.width, args.height, eventCallable());
   if (id == 0) return 0;
-  fields_.elementId = id;
 
   if (args.style == button_style::kCustom) {
     fields_.customStyle = 1;
@@ -145,87 +144,42 @@ int Button::create(const ButtonCreateArgs& args) {
     loadStyle(args.style);
   }
 
-  const BoundCallable handler = eventCallable();
-  for (int code : kHandledEvents) SetHandler(id, code, handler);
   show(image(kNormalImage));
 
-  fields_.fontName = UsableFontName(args.fontName);
-  fields_.textColour = args.textColour.value_or(kDefaultTextColour);
-  fields_.fontSize = args.fontSize.value_or(kDefaultFontSize);
-  fields_.fontStyle = args.fontStyle.value_or(0);
-  fields_.trimming = args.trimming.value_or(0);
-  fields_.formatFlags = args.formatFlags.value_or(0);
-  fields_.alignment = args.alignment.value_or(label_alignment::kCentred);
-  fields_.effectKind = args.effectKind.value_or(0);
-  fields_.effectColour = args.effectColour.value_or(kDefaultEffectColour);
-  makeFontAndBrush();
-  fields_.stringFormat = MakeStringFormat(fields_.formatFlags);
-  if (Gdiplus::GpStringFormat* format = fields_.stringFormat.get()) {
-    SetAlignments(format, Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentCenter);
-    if (args.trimming) gdip::GdipSetStringFormatTrimming(format, static_cast<Gdiplus::StringTrimming>(*args.trimming));
-    // A caption without an alignment sits in the middle.
-    ApplyAlignment(format, args.alignment.value_or(label_alignment::kCentred));
-  }
-
-  SetText(id, args.text, textOptions());
+  // A caption without an alignment sits in the middle.
+  fields_.style.create(args, kDefaultTextColour, kDefaultFontSize, label_alignment::kCentred, kDefaultEffectColour);
+  SetText(id, args.text, fields_.style.options());
   SetVisible(id, args.visible.value_or(1));
   return id;
 }
 
 void Button::destroy() {
-  if (const int id = fields_.elementId; id != 0) {
-    SetVisible(id, 0);
-    // The record outlives this button; it must neither paint with objects released below nor call back into a
-    // button that was re-created elsewhere or no longer exists.
-    SetImage(id, nullptr);
-    SetText(id, GetText(id), {.font = nullptr, .textBrush = nullptr, .stringFormat = nullptr});
-    for (int code : kHandledEvents) SetHandler(id, code, {});
-  }
+  releaseElement(Owned::ImageAndText);
   fields_ = {};
 }
 
-void Button::setRect(const FloatRect& rect) { SetRect(fields_.elementId, rect); }
+void Button::setRect(const FloatRect& rect) { SetRect(elementId(), rect); }
 
-FloatRect Button::rect() const { return GetRect(fields_.elementId); }
+FloatRect Button::rect() const { return GetRect(elementId()); }
 
-int Button::state() const { return FindElement(fields_.elementId) != 0 ? fields_.state : button_state::kNormal; }
+int Button::state() const { return hasElement() ? fields_.state : button_state::kNormal; }
 
 void Button::setStateCallback(BoundCallable callback) {
-  if (FindElement(fields_.elementId) != 0) fields_.stateCallback = std::move(callback);
+  if (hasElement()) fields_.stateCallback = std::move(callback);
 }
 
 void Button::setAlignment(std::optional<int> horizontal, std::optional<int> vertical) {
-  SetElementAlignment(fields_.elementId, fields_.stringFormat, fields_.formatFlags, horizontal, vertical);
-}
-
-int Button::left(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetLeft, SetLeft); }
-int Button::top(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetTop, SetTop); }
-int Button::width(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetWidth, SetWidth); }
-int Button::height(std::optional<int> value) {
-  return WholeGeometry(fields_.elementId, value, GetHeight, SetHeight);
-}
-
-void Button::move(std::optional<int> left, std::optional<int> top, std::optional<int> width,
-                  std::optional<int> height) {
-  if (left) this->left(left);
-  if (top) this->top(top);
-  if (width) this->width(width);
-  if (height) this->height(height);
-}
-
-bool Button::visible(std::optional<bool> value) {
-  if (value) SetVisible(fields_.elementId, *value ? 1 : 0);
-  return IsShown(fields_.elementId);
+  SetElementAlignment(elementId(), fields_.style.stringFormat, fields_.style.formatFlags, horizontal, vertical);
 }
 
 int Button::disabled(std::optional<int> value) {
-  if (!value || FindElement(fields_.elementId) == 0) return fields_.disabled;
+  if (!value || !hasElement()) return fields_.disabled;
   // Held as 0 or 1: disabling twice in different words must not save the grey as the colour to come back to.
   const int wanted = *value != 0 ? 1 : 0;
   if (wanted == fields_.disabled) return fields_.disabled;
   fields_.disabled = wanted;
   if (wanted != 0) {
-    fields_.savedTextColour = fields_.textColour;
+    fields_.savedTextColour = fields_.style.textColour;
     showLook();
   } else {
     show(image(kNormalImage));
@@ -234,29 +188,19 @@ int Button::disabled(std::optional<int> value) {
   return fields_.disabled;
 }
 
-std::string Button::text() const { return GetText(fields_.elementId); }
+std::string Button::text() const { return GetText(elementId()); }
 
-void Button::setText(std::string_view text) { SetText(fields_.elementId, text); }
+void Button::setText(std::string_view text) { SetText(elementId(), text); }
 
 void Button::restyle(const ButtonRestyleArgs& args) {
-  const int id = fields_.elementId;
-  if (FindElement(id) == 0) return;
-  if (args.fontName) fields_.fontName = UsableFontName(args.fontName);
-  if (args.textColour) fields_.textColour = *args.textColour;
-  if (args.fontSize) fields_.fontSize = *args.fontSize;
-  if (args.fontStyle) fields_.fontStyle = *args.fontStyle;
-  if (args.effectKind) fields_.effectKind = *args.effectKind;
-  if (args.effectColour) fields_.effectColour = *args.effectColour;
-
-  // The old font and brush stay alive until the element has been given the new ones.
-  GdipFont oldFont = std::move(fields_.font);
-  GdipBrush oldBrush = std::move(fields_.textBrush);
-  makeFontAndBrush();
-  SetText(id, args.text ? *args.text : GetText(id), textOptions());
+  const int id = elementId();
+  if (!hasElement()) return;
+  const auto oldFontAndBrush = fields_.style.restyle(args);
+  SetText(id, args.text ? *args.text : GetText(id), fields_.style.options());
 }
 
 void Button::setStyle(int style) {
-  if (FindElement(fields_.elementId) == 0) return;
+  if (!hasElement()) return;
   // The replaced images live until the element shows one of the new ones.
   StateImages previous;
   if (style != button_style::kCustom) {
@@ -268,7 +212,7 @@ void Button::setStyle(int style) {
 
 int Button::setImages(ByteView normalImage, std::optional<ByteView> hoverImage, std::optional<ByteView> pressedImage,
                       std::optional<ByteView> disabledImage, std::optional<FloatMargins> margins) {
-  if (FindElement(fields_.elementId) == 0) return 0;
+  if (!hasElement()) return 0;
   std::optional<StateImages> previous = loadImages(normalImage, hoverImage, pressedImage, disabledImage);
   if (!previous) return 0;
   fields_.customStyle = 1;
@@ -284,11 +228,11 @@ Gdiplus::GpImage* Button::imageOrNormal(Slot slot) const {
 }
 
 void Button::show(Gdiplus::GpImage* shown) {
-  const Element* record = FindElementRecord(fields_.elementId);
+  const Element* record = FindElementRecord(elementId());
   if (record == nullptr) return;
   // The core ignores new margins for the image it already has unless forced.
   const bool marginsOnly = record->image == shown && record->nineSlice != fields_.margins;
-  SetImage(fields_.elementId, shown, {.nineSlice = fields_.margins, .force = marginsOnly});
+  SetImage(elementId(), shown, {.nineSlice = fields_.margins, .force = marginsOnly});
 }
 
 Button::StateImages Button::loadStyle(int style) {
@@ -314,17 +258,17 @@ Button::StateImages Button::loadStyle(int style) {
 std::optional<Button::StateImages> Button::loadImages(ByteView normalImage, const std::optional<ByteView>& hoverImage,
                                                       const std::optional<ByteView>& pressedImage,
                                                       const std::optional<ByteView>& disabledImage) {
-  StateImage normal(ImageFromBytes(normalImage));
+  ReleasableImage normal(ImageFromBytes(normalImage));
   if (!normal) return std::nullopt;
   StateImages previous;
-  auto replace = [&](Slot slot, StateImage loaded) {
+  auto replace = [&](Slot slot, ReleasableImage loaded) {
     previous[slot] = std::exchange(fields_.images[slot], std::move(loaded));
   };
   replace(kNormalImage, std::move(normal));
   const std::pair<Slot, const std::optional<ByteView>*> others[] = {
       {kHoverImage, &hoverImage}, {kPressedImage, &pressedImage}, {kDisabledImage, &disabledImage}};
   for (const auto& [slot, bytes] : others) {
-    if (*bytes && !(*bytes)->empty()) replace(slot, StateImage(ImageFromBytes(**bytes)));
+    if (*bytes && !(*bytes)->empty()) replace(slot, ReleasableImage(ImageFromBytes(**bytes)));
   }
   return previous;
 }
@@ -336,26 +280,7 @@ void Button::showLook() {
 }
 
 void Button::callStateCallback(std::int32_t elementId, int state, std::int32_t argument) const {
-  // A copy, because the callback may destroy this button and with it the stored callable.
-  const BoundCallable callback = fields_.stateCallback;
-  if (callback) callback.invoke({elementId, state, control_kind::kButton, argument});
-}
-
-void Button::makeFontAndBrush() {
-  fields_.font = MakeFont(fields_.fontName, fields_.fontSize, fields_.fontStyle);
-  fields_.textBrush = CreateSolidBrush(fields_.textColour);
-}
-
-TextOptions Button::textOptions() const {
-  return {.font = fields_.font.get(),
-          .textBrush = fields_.textBrush.get(),
-          .stringFormat = fields_.stringFormat.get(),
-          .effectKind = fields_.effectKind,
-          .effectColour = fields_.effectColour,
-          .textColour = fields_.textColour,
-          .fontSize = fields_.fontSize,
-          .fontStyle = fields_.fontStyle,
-          .fontName = fields_.fontName};
+  fields_.stateCallback.invoke({elementId, state, control_kind::kButton, argument});
 }
 
 }  // namespace tvl

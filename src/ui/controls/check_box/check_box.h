@@ -4,6 +4,8 @@
 // element. It calls a state, a mouse and a checked callback and raises window notifications (control kind 5).
 
 #include "base/bytes.h"
+#include "ui/controls/control.h"
+#include "ui/controls/label/text_style.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element.h"
 #include "ui/runtime/gdiplus_owners.h"
@@ -98,13 +100,11 @@ struct CheckBoxRestyleArgs {
   std::optional<Argb> effectColour = std::nullopt;
 };
 
-class CheckBox {
+// Its geometry accessors change only the element: the composed images are stretched.
+class CheckBox : public Control {
  public:
-  CheckBox() = default;
+  CheckBox();
   ~CheckBox();
-  // The element's handlers are bound to this object, so a check box is neither copied nor moved.
-  CheckBox(const CheckBox&) = delete;
-  CheckBox& operator=(const CheckBox&) = delete;
 
   // The element handler for events 2 and 31 to 39.
   std::int32_t onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second);
@@ -117,18 +117,8 @@ class CheckBox {
   void setCheckedCallback(BoundCallable callback);
   // Hides the element, detaches it from this check box, releases the composed images and clears every field.
   void destroy();
-  int elementId() const { return fields_.elementId; }
-
-  // Whole pixels, truncated toward zero. A value is set only when it differs from the truncated current one;
-  // only the element changes, its composed image is stretched.
-  int left(std::optional<int> value = std::nullopt);
-  int top(std::optional<int> value = std::nullopt);
-  int width(std::optional<int> value = std::nullopt);
-  int height(std::optional<int> value = std::nullopt);
   // 1: the mouse is ignored. The look does not change.
   int disabled(std::optional<int> value = std::nullopt);
-  void move(std::optional<int> left = std::nullopt, std::optional<int> top = std::nullopt,
-            std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt);
 
   // Composes all eight images anew (a state without box image has none) and shows the normal one.
   void setImages(const CheckBoxImages& images);
@@ -148,44 +138,28 @@ class CheckBox {
   // Shows the normal image of the checked value.
   void refresh();
 
-  void setTag(int tag) { fields_.tag = tag; }
-  int tag() const { return fields_.tag; }
-  void setTagText(std::string_view text) { fields_.tagText = std::string(text); }
-  const std::string& tagText() const { return fields_.tagText; }
-
   BoundCallable eventCallable();
   // Get: the element and all its ancestors are visible. 0 when there is no element.
-  int visible(std::optional<int> value = std::nullopt);
+  int visible(std::optional<int> value = std::nullopt) { return elementShownOnce(value); }
 
  private:
   using BoxImages = std::array<std::optional<Bytes>, check_box_image::kCount>;
 
   // The fields in the order the check box keeps them; destroy puts back a fresh set.
   struct Fields {
-    int elementId = 0;
     std::array<GdipImage, check_box_image::kCount> composed;
     int state = check_box_state::kNormal;
     BoundCallable stateCallback;
     BoundCallable mouseCallback;
     GdipBitmap glowCache;
     std::string caption;
-    std::string fontName;
-    Argb textColour = 0;
-    int fontSize = 0;
-    int fontStyle = 0;
-    int trimming = 0;
-    int formatFlags = 0;
-    int alignment = 0;
+    TextLook style;
     int width = 0;
     int height = 0;
-    int effectKind = 0;
-    Argb effectColour = 0;
     int checked = 0;
     // Absent: the state has no box image. Present but empty: a skin image that was missing.
     BoxImages boxImages;
     CaptionOffset captionOffset;
-    int tag = 0;
-    std::string tagText;
     BoundCallable checkedCallback;
     int disabled = 0;
   };

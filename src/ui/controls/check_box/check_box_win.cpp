@@ -60,10 +60,6 @@ std::array<std::optional<Bytes>, img::kCount> ResolveBoxImages(std::array<std::o
   return images;
 }
 
-std::string UsableFontName(const std::string& name) {
-  return CreateFont(Utf16FromCp936(name), static_cast<float>(kDefaultFontSize), 0) ? name : UiDefaultFontName();
-}
-
 struct Alignment {
   Gdiplus::StringAlignment horizontal;
   Gdiplus::StringAlignment vertical;
@@ -98,11 +94,13 @@ GdipStringFormat MakeStringFormat(int formatFlags, int trimming, int alignment) 
 
 }  // namespace
 
+CheckBox::CheckBox() : Control(kHandledEvents) {}
+
 CheckBox::~CheckBox() { destroy(); }
 
 std::int32_t CheckBox::onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first,
                                std::int32_t second) {
-  if (elementId == 0 || elementId != fields_.elementId) return 0;
+  if (elementId == 0 || elementId != this->elementId()) return 0;
   if (event == ev::kClosing) {
     destroy();
     return 0;
@@ -153,8 +151,7 @@ std::int32_t CheckBox::onEvent(std::int32_t elementId, std::int32_t event, std::
       raise(window_notification::kRightDoubleClick, second);
       break;
     case ev::kMouseMove: {
-      const BoundCallable callback = fields_.mouseCallback;
-      if (callback) callback.invoke({elementId, window_notification::kMouseMove, first, second});
+      fields_.mouseCallback.invoke({elementId, window_notification::kMouseMove, first, second});
       raise(window_notification::kMouseMove, first);
       break;
     }
@@ -165,25 +162,22 @@ std::int32_t CheckBox::onEvent(std::int32_t elementId, std::int32_t event, std::
 }
 
 int CheckBox::create(const CheckBoxCreateArgs& args) {
-  if (fields_.elementId != 0) return fields_.elementId;
-  const int id = CreateElement(args.parent, args.left, args.top, args.width, args.height);
+  if (elementId() != 0) return elementId();
+  const int id = createElement(args.parent, args.left, args.top, args.width, args.height, eventCallable());
   if (id == 0) return 0;
-  fields_.elementId = id;
   fields_.width = WholePixels(args.width);
   fields_.height = WholePixels(args.height);
-  const BoundCallable handler = eventCallable();
-  for (int code : kHandledEvents) SetHandler(id, code, handler);
 
-  fields_.fontName = UsableFontName(args.fontName);
+  fields_.style.fontName = UsableFontName(args.fontName);
   fields_.caption = args.caption;
-  fields_.textColour = args.textColour.value_or(kOpaqueBlack);
-  fields_.fontSize = args.fontSize.value_or(kDefaultFontSize);
-  fields_.fontStyle = args.fontStyle;
-  fields_.trimming = args.trimming;
-  fields_.formatFlags = args.formatFlags;
-  fields_.alignment = args.alignment;
-  fields_.effectKind = args.effectKind;
-  fields_.effectColour = args.effectColour;
+  fields_.style.textColour = args.textColour.value_or(kOpaqueBlack);
+  fields_.style.fontSize = args.fontSize.value_or(kDefaultFontSize);
+  fields_.style.fontStyle = args.fontStyle;
+  fields_.style.trimming = args.trimming;
+  fields_.style.formatFlags = args.formatFlags;
+  fields_.style.alignment = args.alignment;
+  fields_.style.effectKind = args.effectKind;
+  fields_.style.effectColour = args.effectColour;
   fields_.checked = args.checked != 0 ? 1 : 0;
   fields_.captionOffset = args.captionOffset;
 
@@ -216,37 +210,13 @@ void CheckBox::compose(ByteView boxImage, int index) {
 void CheckBox::setCheckedCallback(BoundCallable callback) { fields_.checkedCallback = std::move(callback); }
 
 void CheckBox::destroy() {
-  if (const int id = fields_.elementId; id != 0) {
-    SetVisible(id, 0);
-    // The record outlives this check box: it must not paint a composed image released below nor call back into
-    // a check box that was re-created elsewhere or no longer exists.
-    SetImage(id, nullptr);
-    for (int code : kHandledEvents) SetHandler(id, code, {});
-  }
+  releaseElement(Owned::Image);
   fields_ = {};
-}
-
-int CheckBox::left(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetLeft, SetLeft); }
-int CheckBox::top(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetTop, SetTop); }
-int CheckBox::width(std::optional<int> value) {
-  return WholeGeometry(fields_.elementId, value, GetWidth, SetWidth);
-}
-int CheckBox::height(std::optional<int> value) {
-  return WholeGeometry(fields_.elementId, value, GetHeight, SetHeight);
 }
 
 int CheckBox::disabled(std::optional<int> value) {
   if (value) fields_.disabled = *value;
   return fields_.disabled;
-}
-
-void CheckBox::move(std::optional<int> left, std::optional<int> top, std::optional<int> width,
-                    std::optional<int> height) {
-  if (fields_.elementId == 0) return;
-  if (left) this->left(left);
-  if (top) this->top(top);
-  if (width) this->width(width);
-  if (height) this->height(height);
 }
 
 void CheckBox::setImages(const CheckBoxImages& images) {
@@ -259,52 +229,36 @@ void CheckBox::setImages(const CheckBoxImages& images) {
 
 void CheckBox::restyle(const CheckBoxRestyleArgs& args) {
   if (args.caption) fields_.caption = *args.caption;
-  if (args.fontName) fields_.fontName = UsableFontName(*args.fontName);
-  if (args.textColour) fields_.textColour = *args.textColour;
-  if (args.fontSize) fields_.fontSize = *args.fontSize;
-  if (args.fontStyle) fields_.fontStyle = *args.fontStyle;
-  if (args.effectKind) fields_.effectKind = *args.effectKind;
-  if (args.effectColour) fields_.effectColour = *args.effectColour;
+  fields_.style.restyle(args);
   fields_.glowCache.reset();
   composeAll();
   refresh();
 }
 
-int CheckBox::state() const { return fields_.elementId != 0 ? fields_.state : 0; }
+int CheckBox::state() const { return elementId() != 0 ? fields_.state : 0; }
 
 void CheckBox::setStateCallback(BoundCallable callback) {
-  if (fields_.elementId != 0) fields_.stateCallback = std::move(callback);
+  if (elementId() != 0) fields_.stateCallback = std::move(callback);
 }
 
 void CheckBox::setMouseCallback(BoundCallable callback) {
-  if (fields_.elementId != 0) fields_.mouseCallback = std::move(callback);
+  if (elementId() != 0) fields_.mouseCallback = std::move(callback);
 }
 
 int CheckBox::checked(std::optional<int> value) {
   if (!value) return fields_.checked;
   const int wanted = *value != 0 ? 1 : 0;
-  if (wanted != fields_.checked && fields_.elementId != 0) {
+  if (wanted != fields_.checked && elementId() != 0) {
     fields_.checked = wanted;
     refresh();
   }
-  // A copy, because the callback may destroy this check box and with it the stored callable.
-  const BoundCallable callback = fields_.checkedCallback;
-  if (callback) callback.invoke({fields_.checked});
+  fields_.checkedCallback.invoke({fields_.checked});
   return fields_.checked;
 }
 
 void CheckBox::refresh() { show(normalImage()); }
 
 BoundCallable CheckBox::eventCallable() { return MakeBoundCallable(this, &CheckBox::onEvent); }
-
-int CheckBox::visible(std::optional<int> value) {
-  const int id = fields_.elementId;
-  if (id == 0 || FindElement(id) == 0) return 0;
-  if (!value) return IsShown(id) ? 1 : 0;
-  const int wanted = *value != 0 ? 1 : 0;
-  if (wanted != (IsShown(id) ? 1 : 0)) SetVisible(id, wanted);
-  return wanted;
-}
 
 void CheckBox::composeAll() {
   for (int index = 1; index <= img::kCount; ++index) {
@@ -322,11 +276,12 @@ void CheckBox::drawCaption(Gdiplus::GpGraphics* graphics, float boxWidth) {
   const std::u16string caption = Utf16FromCp936(fields_.caption);
   const float width = static_cast<float>(fields_.width);
   const float height = static_cast<float>(fields_.height);
-  const Argb colour = fields_.textColour != 0 ? fields_.textColour : kOpaqueBlack;
-  GdipStringFormat format = MakeStringFormat(fields_.formatFlags, fields_.trimming, fields_.alignment);
+  const Argb colour = fields_.style.textColour != 0 ? fields_.style.textColour : kOpaqueBlack;
+  GdipStringFormat format =
+      MakeStringFormat(fields_.style.formatFlags, fields_.style.trimming, fields_.style.alignment);
   gdip::GdipSetTextRenderingHint(graphics, Gdiplus::TextRenderingHintAntiAliasGridFit);
 
-  if (fields_.effectKind == 1) {
+  if (fields_.style.effectKind == 1) {
     // The glow is costly, so it is drawn once and the cache serves every state.
     const float glowLeft = boxWidth + kGlowGap;
     if (!fields_.glowCache) {
@@ -335,11 +290,11 @@ void CheckBox::drawCaption(Gdiplus::GpGraphics* graphics, float boxWidth) {
       GdipGraphics cache = GraphicsOf(fields_.glowCache.get());
       GlowTextStyle style;
       style.textColour = colour;
-      style.fontName = fields_.fontName;
-      style.fontSize = fields_.fontSize;
-      style.fontStyle = fields_.fontStyle;
+      style.fontName = fields_.style.fontName;
+      style.fontSize = fields_.style.fontSize;
+      style.fontStyle = fields_.style.fontStyle;
       style.format = format.get();
-      style.glowColour = fields_.effectColour;
+      style.glowColour = fields_.style.effectColour;
       style.renderingHint = Gdiplus::TextRenderingHintAntiAliasGridFit;
       DrawGlowText(cache.get(), {0, 0, glowWidth, height}, caption, style);
     }
@@ -347,8 +302,8 @@ void CheckBox::drawCaption(Gdiplus::GpGraphics* graphics, float boxWidth) {
     return;
   }
 
-  const float size = static_cast<float>(fields_.fontSize != 0 ? fields_.fontSize : kDefaultFontSize);
-  GdipFont font = CreateFont(Utf16FromCp936(fields_.fontName), size, fields_.fontStyle);
+  const float size = static_cast<float>(fields_.style.fontSize != 0 ? fields_.style.fontSize : kDefaultFontSize);
+  GdipFont font = CreateFont(Utf16FromCp936(fields_.style.fontName), size, fields_.style.fontStyle);
   GdipBrush brush = CreateSolidBrush(colour);
   const float captionLeft = boxWidth + kCaptionGap;
   const Gdiplus::RectF layout(fields_.captionOffset.x + captionLeft, fields_.captionOffset.y + 1,
@@ -364,11 +319,11 @@ void CheckBox::replaceComposed(int index, Gdiplus::GpImage* image) {
   GdipImage old(slot.release());
   slot.reset(image);
   // The element may be showing the image being replaced; it must let go of it before it is released.
-  const Element* element = FindElementRecord(fields_.elementId);
-  if (old && element != nullptr && element->image == old.get()) SetImage(fields_.elementId, image);
+  const Element* element = FindElementRecord(elementId());
+  if (old && element != nullptr && element->image == old.get()) SetImage(elementId(), image);
 }
 
-void CheckBox::show(int index) { SetImage(fields_.elementId, fields_.composed[Slot(index)].get()); }
+void CheckBox::show(int index) { SetImage(elementId(), fields_.composed[Slot(index)].get()); }
 
 void CheckBox::showIfAny(int index) {
   if (fields_.composed[Slot(index)]) show(index);
@@ -378,14 +333,11 @@ int CheckBox::normalImage() const { return fields_.checked == 1 ? img::kCheckedN
 
 void CheckBox::toggle() {
   fields_.checked = fields_.checked == 1 ? 0 : 1;
-  const BoundCallable callback = fields_.checkedCallback;
-  if (callback) callback.invoke({fields_.checked});
+  fields_.checkedCallback.invoke({fields_.checked});
 }
 
 void CheckBox::callStateCallback(std::int32_t elementId, int state, std::int32_t a, std::int32_t b) const {
-  // A copy, because the callback may destroy this check box and with it the stored callable.
-  const BoundCallable callback = fields_.stateCallback;
-  if (callback) callback.invoke({elementId, state, a, b});
+  fields_.stateCallback.invoke({elementId, state, a, b});
 }
 
 }  // namespace tvl

@@ -3,6 +3,8 @@
 // with, and turns the mouse events of the element into a hover/pressed state, state callback calls and window
 // notifications (control kind 1).
 
+#include "ui/controls/control.h"
+#include "ui/controls/label/text_style.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element.h"
@@ -69,16 +71,13 @@ struct LabelRestyleArgs {
   std::optional<Argb> textBackground = std::nullopt;
 };
 
-class Label {
+class Label : public Control {
  public:
   enum class Repaint { Later, Now };
 
-  Label() = default;
+  Label();
   // Destroys the element's label side, so no paint or event reaches a label that is gone.
   ~Label();
-  // The element's handlers are bound to this object, so a label is neither copied nor moved.
-  Label(const Label&) = delete;
-  Label& operator=(const Label&) = delete;
 
   // The element handler: state, state callback and window notification for events 2 and 31 to 39.
   std::int32_t onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second);
@@ -86,15 +85,6 @@ class Label {
   int create(const LabelCreateArgs& args);
   // Hides the element, detaches it from this label and releases font, brush and format; create may follow.
   void destroy();
-  int elementId() const { return fields_.elementId; }
-
-  // Whole pixels, truncated toward zero. A value is set only when it differs from the truncated current one.
-  int left(std::optional<int> value = std::nullopt);
-  int top(std::optional<int> value = std::nullopt);
-  int width(std::optional<int> value = std::nullopt);
-  int height(std::optional<int> value = std::nullopt);
-  void move(std::optional<int> left = std::nullopt, std::optional<int> top = std::nullopt,
-            std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt);
 
   // Called as (element id, state, a, b); see label_state. Kept only while the element exists.
   void setStateCallback(BoundCallable callback);
@@ -102,48 +92,28 @@ class Label {
   void setAlignment(std::optional<int> horizontal = std::nullopt, std::optional<int> vertical = std::nullopt);
   // Makes a new font and brush from the stored values and hands everything to the element.
   void restyle(const LabelRestyleArgs& args);
-  Argb textColour() const { return fields_.textColour; }
+  Argb textColour() const { return fields_.style.textColour; }
   // Keeps the rendering hint and text background; Repaint::Now repaints even when nothing changed.
   void setText(std::string_view text, Repaint repaint);
   // Empty when there is no element.
   std::string text() const;
   // Get: the element and all its ancestors are visible.
-  bool visible(std::optional<bool> value = std::nullopt);
-
-  void setTag(int tag) { fields_.tag = tag; }
-  int tag() const { return fields_.tag; }
-  void setTagText(std::string_view text) { fields_.tagText = std::string(text); }
-  const std::string& tagText() const { return fields_.tagText; }
+  bool visible(std::optional<bool> value = std::nullopt) { return elementShown(value); }
 
   BoundCallable eventCallable();
 
  private:
   // The fields in the order the label keeps them; destroy puts back a fresh set.
   struct Fields {
-    int elementId = 0;
-    GdipFont font;
-    GdipBrush textBrush;
-    GdipStringFormat stringFormat;
+    TextStyle style;
     int state = label_state::kNormal;
     BoundCallable stateCallback;
     int mouseTransparent = 0;
-    std::string fontName;
-    Argb textColour = 0;
-    int fontSize = 0;
-    int fontStyle = 0;
-    int trimming = 0;
-    int formatFlags = 0;
-    int alignment = 0;
-    int effectKind = 0;
-    Argb effectColour = 0;
-    int tag = 0;
-    std::string tagText;
     Argb textBackground = 0;
     int renderingHint = 0;
   };
 
   void callStateCallback(std::int32_t elementId, int state, std::int32_t a, std::int32_t b) const;
-  void makeFontAndBrush();
   // Everything the label hands to its element along with the text.
   TextOptions textOptions() const;
 

@@ -9,10 +9,8 @@
 #include "ui/runtime/window_tables.h"
 #include "ui/scene/window_properties.h"
 #include "ui/scene/window_property_access.h"
-#include "ui/runtime/whole_pixels.h"
 #include "ui/controls/label/text_style.h"
 
-#include <climits>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -58,7 +56,7 @@ float MeasureTextWidth(int parent, const std::string& text, Gdiplus::GpFont* fon
 
 
 // What a text hand-over may change in the record; compared to tell whether the core already repainted.
-auto TextLook(const Element& element) {
+auto ElementTextLook(const Element& element) {
   return std::make_tuple(element.text, element.font, element.textBrush, element.stringFormat, element.effectKind,
                          element.effectColour, element.textColour, element.fontSize, element.fontStyle,
                          element.fontName);
@@ -69,6 +67,8 @@ void RepaintIfShown(int id) {
 }
 
 }  // namespace
+
+Label::Label() : Control(kHandledEvents) {}
 
 Label::~Label() { destroy(); }
 
@@ -111,45 +111,25 @@ std::int32_t Label::onEvent(std::int32_t elementId, std::int32_t event, std::int
 }
 
 int Label::create(const LabelCreateArgs& args) {
-  if (fields_.elementId != 0) return fields_.elementId;
+  if (elementId() != 0) return elementId();
 
-  fields_.fontName = UsableFontName(args.fontName);
-  fields_.textColour = args.textColour.value_or(kDefaultTextColour);
-  fields_.fontSize = args.fontSize.value_or(kDefaultFontSize);
-  fields_.fontStyle = args.fontStyle.value_or(0);
-  fields_.trimming = args.trimming.value_or(0);
-  fields_.formatFlags = args.formatFlags.value_or(0);
-  fields_.alignment = args.alignment.value_or(0);
-  fields_.effectKind = args.effectKind.value_or(0);
+  fields_.style.create(args, kDefaultTextColour, kDefaultFontSize, label_alignment::kLeft, kDefaultEffectColour);
   fields_.textBackground = args.textBackground.value_or(0);
-  fields_.effectColour = args.effectColour.value_or(kDefaultEffectColour);
   fields_.renderingHint = args.renderingHint.value_or(kDefaultRenderingHint);
   fields_.mouseTransparent = args.mouseTransparent.value_or(0);
-  makeFontAndBrush();
-
-  fields_.stringFormat = MakeStringFormat(fields_.formatFlags);
-  if (Gdiplus::GpStringFormat* format = fields_.stringFormat.get()) {
-    SetAlignments(format, Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentCenter);
-    if (args.trimming) gdip::GdipSetStringFormatTrimming(format, static_cast<Gdiplus::StringTrimming>(*args.trimming));
-    ApplyAlignment(format, args.alignment);
-  }
 
   // A missing height is 30 whatever the text measures, so only a missing width needs the measurement.
   float width = args.width.value_or(0);
   if (!args.width && !args.text.empty()) {
-    width = MeasureTextWidth(args.parent, args.text, fields_.font.get(), fields_.stringFormat.get());
+    width = MeasureTextWidth(args.parent, args.text, fields_.style.font.get(), fields_.style.stringFormat.get());
   }
   const float height = args.height.value_or(kAutoHeight);
 
-  const int id = CreateElement(args.parent, args.left, args.top, width, height);
+  const int id = createElement(args.parent, args.left, args.top, width, height, eventCallable());
   if (id == 0) {
     fields_ = {};
     return 0;
   }
-  fields_.elementId = id;
-
-  const BoundCallable handler = eventCallable();
-  for (int code : kHandledEvents) SetHandler(id, code, handler);
   SetText(id, args.text, textOptions());
   if (args.mouseTransparent == 1) SetMouseTransparent(id, 1);
   SetVisible(id, args.visible.value_or(1));
@@ -157,63 +137,32 @@ int Label::create(const LabelCreateArgs& args) {
 }
 
 void Label::destroy() {
-  if (const int id = fields_.elementId; id != 0) {
-    SetVisible(id, 0);
-    // The record outlives this label; it must neither paint with objects released below nor call back into a
-    // label that was re-created elsewhere or no longer exists.
-    SetText(id, GetText(id), {.font = nullptr, .textBrush = nullptr, .stringFormat = nullptr});
-    for (int code : kHandledEvents) SetHandler(id, code, {});
-  }
+  releaseElement(Owned::Text);
   fields_ = {};
 }
 
-int Label::left(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetLeft, SetLeft); }
-int Label::top(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetTop, SetTop); }
-int Label::width(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetWidth, SetWidth); }
-int Label::height(std::optional<int> value) {
-  return WholeGeometry(fields_.elementId, value, GetHeight, SetHeight);
-}
-
-void Label::move(std::optional<int> left, std::optional<int> top, std::optional<int> width,
-                 std::optional<int> height) {
-  if (left) this->left(left);
-  if (top) this->top(top);
-  if (width) this->width(width);
-  if (height) this->height(height);
-}
-
 void Label::setStateCallback(BoundCallable callback) {
-  if (FindElement(fields_.elementId) != 0) fields_.stateCallback = std::move(callback);
+  if (hasElement()) fields_.stateCallback = std::move(callback);
 }
 
 void Label::setAlignment(std::optional<int> horizontal, std::optional<int> vertical) {
-  SetElementAlignment(fields_.elementId, fields_.stringFormat, fields_.formatFlags, horizontal, vertical);
+  SetElementAlignment(elementId(), fields_.style.stringFormat, fields_.style.formatFlags, horizontal, vertical);
 }
 
 void Label::restyle(const LabelRestyleArgs& args) {
-  const int id = fields_.elementId;
-  if (FindElement(id) == 0) return;
-  if (args.fontName) fields_.fontName = UsableFontName(args.fontName);
-  if (args.textColour) fields_.textColour = *args.textColour;
-  if (args.fontSize) fields_.fontSize = *args.fontSize;
-  if (args.fontStyle) fields_.fontStyle = *args.fontStyle;
-  if (args.effectKind) fields_.effectKind = *args.effectKind;
-  if (args.effectColour) fields_.effectColour = *args.effectColour;
+  const int id = elementId();
+  if (!hasElement()) return;
   if (args.renderingHint) fields_.renderingHint = *args.renderingHint;
   if (args.textBackground) fields_.textBackground = *args.textBackground;
-
-  // The old font and brush stay alive until the element has been given the new ones.
-  GdipFont oldFont = std::move(fields_.font);
-  GdipBrush oldBrush = std::move(fields_.textBrush);
-  makeFontAndBrush();
+  const auto oldFontAndBrush = fields_.style.restyle(args);
   SetText(id, args.text ? *args.text : GetText(id), textOptions());
 }
 
 void Label::setText(std::string_view text, Repaint repaint) {
-  const int id = fields_.elementId;
+  const int id = elementId();
   const Element* record = FindElementRecord(id);
   if (record == nullptr) return;
-  const auto before = TextLook(*record);
+  const auto before = ElementTextLook(*record);
   TextOptions options = textOptions();
   options.renderingHint.reset();
   options.textBackground.reset();
@@ -221,41 +170,22 @@ void Label::setText(std::string_view text, Repaint repaint) {
   if (repaint != Repaint::Now) return;
   // A change has been repainted by the core already.
   record = FindElementRecord(id);
-  if (record != nullptr && TextLook(*record) == before) RepaintIfShown(id);
+  if (record != nullptr && ElementTextLook(*record) == before) RepaintIfShown(id);
 }
 
-std::string Label::text() const { return GetText(fields_.elementId); }
-
-bool Label::visible(std::optional<bool> value) {
-  if (value) SetVisible(fields_.elementId, *value ? 1 : 0);
-  return IsShown(fields_.elementId);
-}
+std::string Label::text() const { return GetText(elementId()); }
 
 BoundCallable Label::eventCallable() { return MakeBoundCallable(this, &Label::onEvent); }
 
 void Label::callStateCallback(std::int32_t elementId, int state, std::int32_t a, std::int32_t b) const {
-  // A copy, because the callback may destroy this label and with it the stored callable.
-  const BoundCallable callback = fields_.stateCallback;
-  if (callback) callback.invoke({elementId, state, a, b});
+  fields_.stateCallback.invoke({elementId, state, a, b});
 }
 
 TextOptions Label::textOptions() const {
-  return {.font = fields_.font.get(),
-          .textBrush = fields_.textBrush.get(),
-          .stringFormat = fields_.stringFormat.get(),
-          .effectKind = fields_.effectKind,
-          .effectColour = fields_.effectColour,
-          .textColour = fields_.textColour,
-          .fontSize = fields_.fontSize,
-          .fontStyle = fields_.fontStyle,
-          .fontName = fields_.fontName,
-          .renderingHint = fields_.renderingHint,
-          .textBackground = fields_.textBackground};
-}
-
-void Label::makeFontAndBrush() {
-  fields_.font = MakeFont(fields_.fontName, fields_.fontSize, fields_.fontStyle);
-  fields_.textBrush = CreateSolidBrush(fields_.textColour);
+  TextOptions options = fields_.style.options();
+  options.renderingHint = fields_.renderingHint;
+  options.textBackground = fields_.textBackground;
+  return options;
 }
 
 }  // namespace tvl

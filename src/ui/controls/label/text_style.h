@@ -1,10 +1,12 @@
 #pragma once
 // The fonts and string formats of the text controls (Label and the controls built around it).
 
+#include "ui/runtime/element_core.h"
 #include "ui/runtime/gdiplus_owners.h"
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tvl {
 
@@ -27,5 +29,69 @@ void ApplyAlignment(Gdiplus::GpStringFormat* format, std::optional<int> alignmen
 // (0 near, 1 centre, 2 far), hands the format to the element and repaints it when its own format changed in place.
 void SetElementAlignment(int elementId, GdipStringFormat& format, int formatFlags, std::optional<int> horizontal,
                          std::optional<int> vertical);
+
+// The look of a text control's text, as create gave it and restyle changed it.
+struct TextLook {
+  std::string fontName;
+  Argb textColour = 0;
+  int fontSize = 0;
+  int fontStyle = 0;
+  int trimming = 0;
+  int formatFlags = 0;
+  int alignment = 0;
+  int effectKind = 0;
+  Argb effectColour = 0;
+
+  // Takes each value a control's restyle arguments give; a font name only when a font can be made from it.
+  template <typename RestyleArgs>
+  void restyle(const RestyleArgs& args) {
+    if (args.fontName) fontName = UsableFontName(args.fontName);
+    if (args.textColour) textColour = *args.textColour;
+    if (args.fontSize) fontSize = *args.fontSize;
+    if (args.fontStyle) fontStyle = *args.fontStyle;
+    if (args.effectKind) effectKind = *args.effectKind;
+    if (args.effectColour) effectColour = *args.effectColour;
+  }
+};
+
+// A text element's look with the font, brush and string format it paints with.
+struct TextStyle : TextLook {
+  GdipFont font;
+  GdipBrush textBrush;
+  GdipStringFormat stringFormat;
+
+  // Takes the look from a control's create arguments (absent ones take the defaults given) and makes font,
+  // brush and a format centred both ways, then placed by the alignment.
+  template <typename CreateArgs>
+  void create(const CreateArgs& args, Argb defaultTextColour, int defaultFontSize, int defaultAlignment,
+              Argb defaultEffectColour) {
+    fontName = UsableFontName(args.fontName);
+    textColour = args.textColour.value_or(defaultTextColour);
+    fontSize = args.fontSize.value_or(defaultFontSize);
+    fontStyle = args.fontStyle.value_or(0);
+    trimming = args.trimming.value_or(0);
+    formatFlags = args.formatFlags.value_or(0);
+    alignment = args.alignment.value_or(defaultAlignment);
+    effectKind = args.effectKind.value_or(0);
+    effectColour = args.effectColour.value_or(defaultEffectColour);
+    makeFontAndBrush();
+    makeFormat(args.trimming);
+  }
+  void makeFontAndBrush();
+  // Takes the restyle values and makes a new font and brush. Returns the old ones, which must outlive the
+  // element's hand-over to the new ones.
+  template <typename RestyleArgs>
+  [[nodiscard]] std::pair<GdipFont, GdipBrush> restyle(const RestyleArgs& args) {
+    TextLook::restyle(args);
+    std::pair<GdipFont, GdipBrush> old{std::move(font), std::move(textBrush)};
+    makeFontAndBrush();
+    return old;
+  }
+  // Everything handed to the element along with the text.
+  TextOptions options() const;
+
+ private:
+  void makeFormat(std::optional<int> givenTrimming);
+};
 
 }  // namespace tvl

@@ -78,4 +78,31 @@ void SetElementAlignment(int elementId, GdipStringFormat& format, int formatFlag
   }
 }
 
+void TextStyle::makeFontAndBrush() {
+  font = MakeFont(fontName, fontSize, fontStyle);
+  textBrush = CreateSolidBrush(textColour);
+}
+
+TextOptions TextStyle::options() const {
+  return {.font = font.get(),
+          .textBrush = textBrush.get(),
+          .stringFormat = stringFormat.get(),
+          .effectKind = effectKind,
+          .effectColour = effectColour,
+          .textColour = textColour,
+          .fontSize = fontSize,
+          .fontStyle = fontStyle,
+          .fontName = fontName};
+}
+
+void TextStyle::makeFormat(std::optional<int> givenTrimming) {
+  stringFormat = MakeStringFormat(formatFlags);
+  Gdiplus::GpStringFormat* format = stringFormat.get();
+  if (format == nullptr) return;
+  SetAlignments(format, Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentCenter);
+  // Without a trimming the format keeps its own.
+  if (givenTrimming) gdip::GdipSetStringFormatTrimming(format, static_cast<Gdiplus::StringTrimming>(*givenTrimming));
+  ApplyAlignment(format, alignment);
+}
+
 }  // namespace tvl

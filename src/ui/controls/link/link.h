@@ -4,6 +4,7 @@
 // not to, opens its web address. It has no element of its own: hit testing, painting and window notifications
 // (control kind 1) are its Label's.
 
+#include "ui/controls/control.h"
 #include "ui/controls/label/label.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element.h"
@@ -51,7 +52,7 @@ struct LinkCreateArgs {
   Argb textBackground = 0;
 };
 
-class Link {
+class Link : public ControlTag {
  public:
   Link();
   // The label's state callback is bound to this object, so a link is neither copied nor moved.
@@ -86,10 +87,6 @@ class Link {
   void setUrl(std::string_view url) { fields_.url = std::string(url); }
   const std::string& url() const { return fields_.url; }
 
-  void setTag(int tag) { fields_.tag = tag; }
-  int tag() const { return fields_.tag; }
-  void setTagText(std::string_view text) { fields_.tagText = std::string(text); }
-  const std::string& tagText() const { return fields_.tagText; }
   bool visible(std::optional<bool> value = std::nullopt) { return label_.visible(value); }
 
  private:
@@ -108,8 +105,6 @@ class Link {
     int slide = 0;
     SlidePosition slidePosition = SlidePosition::None;
     int lastState = label_state::kNormal;
-    int tag = 0;
-    std::string tagText;
     int noOpen = 0;
     // Where the mouse wants the text: shifted while over it. A slide under way follows it when its steps end.
     bool wantShifted = false;

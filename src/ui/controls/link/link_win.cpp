@@ -101,6 +101,7 @@ int Link::create(const LinkCreateArgs& args) {
 
 void Link::destroy() {
   label_.destroy();
+  clearTag();
   fields_ = {};
 }
 
@@ -147,9 +148,7 @@ void Link::slideToWantedPosition() {
 }
 
 void Link::click() {
-  // A copy, because the callback may destroy this link and with it the stored callable.
-  const BoundCallable callback = fields_.clickCallback;
-  if (callback) callback.invoke({});
+  fields_.clickCallback.invoke({});
   // Only the address this link holds, and only a web address: "open" would run programs and files just as well.
   if (fields_.noOpen != 1 && IsWebAddress(fields_.url)) CurrentUrlOpener().open(fields_.url);
 }

@@ -1,6 +1,6 @@
 #include "ui/controls/picture/extend_image.h"
 
-#include "ui/controls/picture/releasable_image.h"
+#include "ui/controls/releasable_image.h"
 #include "ui/runtime/drawing.h"
 
 namespace tvl {

@@ -5,7 +5,8 @@
 // into a state, callback calls and window notifications (control kind 3).
 
 #include "base/bytes.h"
-#include "ui/controls/picture/releasable_image.h"
+#include "ui/controls/control.h"
+#include "ui/controls/releasable_image.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element.h"
 #include "ui/runtime/gdiplus_owners.h"
@@ -50,14 +51,12 @@ struct PictureCreateArgs {
   int extend = 0;  // 1: a still image fills the element by fading its edges into its average colour
 };
 
-class Picture {
+// Its geometry accessors answer -1 when there is no element. The timer is bound to the picture as well.
+class Picture : public Control {
  public:
-  Picture() = default;
+  Picture();
   // Destroys the picture side of the element, so no paint, event or timer tick reaches a picture that is gone.
   ~Picture();
-  // The element's handlers and the timer are bound to this object, so a picture is neither copied nor moved.
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
 
   // The element handler for events 2 and 31 to 39.
   std::int32_t onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second);
@@ -79,14 +78,6 @@ class Picture {
   void destroy();
   // Draws the current frame onto the canvas and repaints the element; only while the element is shown.
   void drawFrame();
-  int elementId() const { return fields_.elementId; }
-
-  // Whole pixels, truncated toward zero; −1 when there is no element. A value is set only when it differs from
-  // the truncated current one.
-  int left(std::optional<int> value = std::nullopt);
-  int top(std::optional<int> value = std::nullopt);
-  int width(std::optional<int> value = std::nullopt);
-  int height(std::optional<int> value = std::nullopt);
 
   int state() const { return fields_.state; }
   // Called as (element id, state, 3, argument); see picture_state. Kept only while the element exists.
@@ -95,10 +86,8 @@ class Picture {
   void setMouseCallback(BoundCallable callback);
   // 0 when there is no element.
   Argb fillColour(std::optional<Argb> value = std::nullopt);
-  void move(std::optional<int> left = std::nullopt, std::optional<int> top = std::nullopt,
-            std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt);
   // Get: the element and all its ancestors are visible; false when there is no element.
-  bool visible(std::optional<bool> value = std::nullopt);
+  bool visible(std::optional<bool> value = std::nullopt) { return elementShown(value); }
 
   // Nothing happens when the bytes equal the stored ones. A playing animation stops for the new still image.
   void setImage(ByteView bytes, int imageMode = static_cast<int>(ImageMode::Stretch), FloatMargins margins = {},
@@ -110,11 +99,6 @@ class Picture {
   void setOpacity(int value);
   // The same without repainting; the image attributes, or null when the picture has none.
   Gdiplus::GpImageAttributes* applyOpacity(int value);
-
-  void setTag(int tag) { fields_.tag = tag; }
-  int tag() const { return fields_.tag; }
-  void setTagText(std::string_view text) { fields_.tagText = std::string(text); }
-  const std::string& tagText() const { return fields_.tagText; }
 
   // Shows the caller's image, which stays the caller's: the picture never releases it. Null changes nothing.
   void setImageObject(Gdiplus::GpImage* image, FloatMargins margins = {});
@@ -132,7 +116,6 @@ class Picture {
  private:
   // The fields in the order the picture keeps them; destroy puts back a fresh set.
   struct Fields {
-    int elementId = 0;
     // What the element shows: the owned still image, the canvas, or an image the caller keeps.
     Gdiplus::GpImage* shownImage = nullptr;
     ReleasableImage source;
@@ -164,8 +147,6 @@ class Picture {
     FloatRect clipRect;
     int clipOn = 0;
     BoundCallable timerCallable;
-    int tag = 0;
-    std::string tagText;
     int frameInterval = kGifOwnDelay;
   };
 

@@ -50,12 +50,6 @@ constexpr std::size_t kAlphaScale = 3 * 5 + 3;
 
 
 
-// A picture without an element answers -1.
-int GeometryAccess(int id, std::optional<int> value, float (*get)(int), void (*set)(int, float)) {
-  if (FindElement(id) == 0) return -1;
-  return WholeGeometry(id, value, get, set);
-}
-
 UINT GifPeriod(const std::vector<int>& delays) {
   const std::int64_t period = delays.empty() ? 0 : delays.front() * kMsPerDelayUnit;
   if (period <= 9) return kFallbackPeriodMs;
@@ -67,6 +61,8 @@ void RaiseNotification(std::int32_t elementId, int code, std::int32_t argument) 
 }
 
 }  // namespace
+
+Picture::Picture() : Control(kHandledEvents, -1) {}
 
 Picture::~Picture() { destroy(); }
 
@@ -130,12 +126,12 @@ void Picture::startAnimation() {
                                                             : static_cast<UINT>(fields_.frameInterval);
   advanceFrame();
   // The messages dispatched while advancing may have destroyed the picture.
-  if (fields_.elementId == 0 || !fields_.timerCallable) return;
-  SetWindowTimer(fields_.window, static_cast<UINT_PTR>(fields_.elementId), period, fields_.timerCallable);
+  if (elementId() == 0 || !fields_.timerCallable) return;
+  SetWindowTimer(fields_.window, static_cast<UINT_PTR>(elementId()), period, fields_.timerCallable);
 }
 
 int Picture::animating(std::optional<int> value) {
-  const int id = fields_.elementId;
+  const int id = elementId();
   if (!value || *value == fields_.animating || id == 0) return fields_.animating;
   if (*value == 1) {
     if (!fields_.timerCallable) fields_.timerCallable = MakeBoundCallable(this, &Picture::advanceFrame);
@@ -169,7 +165,7 @@ int Picture::animating(std::optional<int> value) {
 }
 
 int Picture::create(const PictureCreateArgs& args) {
-  if (fields_.elementId != 0) return fields_.elementId;
+  if (elementId() != 0) return elementId();
   std::optional<float> width = args.width;
   std::optional<float> height = args.height;
   if (args.imageBytes) fields_.imageBytes.assign(args.imageBytes->begin(), args.imageBytes->end());
@@ -206,21 +202,15 @@ int Picture::create(const PictureCreateArgs& args) {
   // An opacity given at creation is drawn from the start, not only after a later setOpacity.
   if (args.opacity && *args.opacity != kNoOpacity) applyOpacity(*args.opacity);
 
-  const int id = CreateElement(args.parent, args.left, args.top, width.value_or(0), height.value_or(0));
+  const int id = createElement(args.parent, args.left, args.top, width.value_or(0), height.value_or(0),
+                               eventCallable());
   if (id == 0) {
-    // Nothing of the failed creation stays; only the owner's free values are kept.
-    const int tag = fields_.tag;
-    std::string tagText = std::move(fields_.tagText);
+    // Nothing of the failed creation stays; the tag, the owner's free value, is kept.
     releaseImages();
     fields_ = {};
-    fields_.tag = tag;
-    fields_.tagText = std::move(tagText);
     return 0;
   }
-  fields_.elementId = id;
   fields_.window = ElementWindow(id);
-  const BoundCallable handler = MakeBoundCallable(this, &Picture::onEvent);
-  for (int code : kHandledEvents) SetHandler(id, code, handler);
   SetFillColour(id, args.fillColour);
   fields_.borderColour = args.borderColour.value_or(kNoBorder);
   fields_.borderFlag = args.borderColour ? 1 : 0;
@@ -238,40 +228,39 @@ int Picture::create(const PictureCreateArgs& args) {
 
   // Dispatching for the first frame may have destroyed the picture already; the core ignores a gone id.
   fields_.mouseTransparent = args.mouseTransparent.value_or(0);
-  if (fields_.mouseTransparent == 1) SetMouseTransparent(fields_.elementId, 1);
-  SetVisible(fields_.elementId, args.visible.value_or(1));
-  return fields_.elementId;
+  if (fields_.mouseTransparent == 1) SetMouseTransparent(elementId(), 1);
+  SetVisible(elementId(), args.visible.value_or(1));
+  return elementId();
 }
 
 void Picture::pauseAnimation() {
-  if (fields_.elementId == 0 || !fields_.timerCallable) return;
-  SetWindowTimer(fields_.window, static_cast<UINT_PTR>(fields_.elementId), kPausedPeriod, fields_.timerCallable);
+  if (elementId() == 0 || !fields_.timerCallable) return;
+  SetWindowTimer(fields_.window, static_cast<UINT_PTR>(elementId()), kPausedPeriod, fields_.timerCallable);
 }
 
 void Picture::resumeAnimation() {
-  if (fields_.elementId == 0 || !fields_.timerCallable) return;
+  if (elementId() == 0 || !fields_.timerCallable) return;
   const int period = fields_.frameInterval == kGifOwnDelay ? kFallbackPeriodMs : fields_.frameInterval;
-  SetWindowTimer(fields_.window, static_cast<UINT_PTR>(fields_.elementId), static_cast<UINT>(period),
+  SetWindowTimer(fields_.window, static_cast<UINT_PTR>(elementId()), static_cast<UINT>(period),
                  fields_.timerCallable);
 }
 
 void Picture::destroy() {
-  if (const int id = fields_.elementId; id != 0) {
+  if (const int id = elementId(); id != 0) {
     SetVisible(id, 0);
     if (fields_.animating == 1) stopHook();
     // The timer id is the element id, which this picture forgets now; left armed it would tick forever.
     KillWindowTimer(fields_.window, static_cast<UINT_PTR>(id));
-    // The record outlives this picture: it must neither paint with images released below nor call back into a
-    // picture that was re-created elsewhere or no longer exists. Hidden, it is not repainted here.
+    // Hidden first, so taking the image and its attributes away does not repaint.
     SetImage(id, nullptr, {.imageAttributes = static_cast<Gdiplus::GpImageAttributes*>(nullptr), .force = true});
-    for (int code : kHandledEvents) SetHandler(id, code, {});
   }
+  releaseElement(Owned::Nothing);
   releaseImages();
   fields_ = {};
 }
 
 void Picture::drawFrame() {
-  const int id = fields_.elementId;
+  const int id = elementId();
   if (!IsShown(id) || !fields_.source || !fields_.canvasGraphics) return;
   SelectTimeFrame(fields_.source.get(), fields_.frameIndex - 1);
   gdip::GdipGraphicsClear(fields_.canvasGraphics.get(), kTransparent);
@@ -290,45 +279,22 @@ void Picture::drawFrame() {
             .imageClipRect = fields_.clipRect});
 }
 
-int Picture::left(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetLeft, SetLeft); }
-int Picture::top(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetTop, SetTop); }
-int Picture::width(std::optional<int> value) { return GeometryAccess(fields_.elementId, value, GetWidth, SetWidth); }
-int Picture::height(std::optional<int> value) {
-  return GeometryAccess(fields_.elementId, value, GetHeight, SetHeight);
-}
-
 void Picture::setStateCallback(BoundCallable callback) {
-  if (FindElement(fields_.elementId) != 0) fields_.stateCallback = std::move(callback);
+  if (hasElement()) fields_.stateCallback = std::move(callback);
 }
 
 void Picture::setMouseCallback(BoundCallable callback) {
-  if (FindElement(fields_.elementId) != 0) fields_.mouseCallback = std::move(callback);
+  if (hasElement()) fields_.mouseCallback = std::move(callback);
 }
 
 Argb Picture::fillColour(std::optional<Argb> value) {
-  if (FindElement(fields_.elementId) == 0) return 0;
-  if (value) SetFillColour(fields_.elementId, *value);
-  return GetFillColour(fields_.elementId);
-}
-
-void Picture::move(std::optional<int> left, std::optional<int> top, std::optional<int> width,
-                   std::optional<int> height) {
-  if (FindElement(fields_.elementId) == 0) return;
-  if (left) this->left(left);
-  if (top) this->top(top);
-  if (width) this->width(width);
-  if (height) this->height(height);
-}
-
-bool Picture::visible(std::optional<bool> value) {
-  const int id = fields_.elementId;
-  if (FindElement(id) == 0) return false;
-  if (value) SetVisible(id, *value ? 1 : 0);
-  return IsShown(id);
+  if (!hasElement()) return 0;
+  if (value) SetFillColour(elementId(), *value);
+  return GetFillColour(elementId());
 }
 
 void Picture::setImage(ByteView bytes, int imageMode, FloatMargins margins, int extend) {
-  const int id = fields_.elementId;
+  const int id = elementId();
   if (FindElement(id) == 0) return;
   if (std::equal(bytes.begin(), bytes.end(), fields_.imageBytes.begin(), fields_.imageBytes.end())) return;
   fields_.imageBytes.assign(bytes.begin(), bytes.end());
@@ -351,13 +317,13 @@ void Picture::setImage(ByteView bytes, int imageMode, FloatMargins margins, int 
 void Picture::setImageMode(int imageMode) {
   fields_.imageMode = imageMode;
   // The image object is the same, so the change only shows when forced.
-  SetImage(fields_.elementId, fields_.shownImage, {.imageMode = imageMode, .force = true});
+  SetImage(elementId(), fields_.shownImage, {.imageMode = imageMode, .force = true});
 }
 
 void Picture::setOpacity(int value) {
   Gdiplus::GpImageAttributes* attributes = applyOpacity(value);
   // The attributes object is the same one, changed in place: only a forced hand-over repaints with it.
-  SetImage(fields_.elementId, fields_.shownImage, {.imageAttributes = attributes, .force = true});
+  SetImage(elementId(), fields_.shownImage, {.imageAttributes = attributes, .force = true});
 }
 
 Gdiplus::GpImageAttributes* Picture::applyOpacity(int value) {
@@ -376,10 +342,10 @@ void Picture::setImageObject(Gdiplus::GpImage* image, FloatMargins margins) {
   if (image == nullptr) return;
   fields_.margins = margins;
   if (image == fields_.shownImage) {
-    SetImage(fields_.elementId, image, {.nineSlice = margins, .force = true});
+    SetImage(elementId(), image, {.nineSlice = margins, .force = true});
     return;
   }
-  SetImage(fields_.elementId, image, {.nineSlice = margins});
+  SetImage(elementId(), image, {.nineSlice = margins});
   fields_.shownImage = image;
   // The caller keeps its image; what this picture owned is no longer shown and can go.
   fields_.stillImage.reset();
@@ -389,24 +355,24 @@ void Picture::setImageObject(Gdiplus::GpImage* image, FloatMargins margins) {
 BoundCallable Picture::eventCallable() { return MakeBoundCallable(this, &Picture::onEvent); }
 
 void Picture::refresh() {
-  if (IsShown(fields_.elementId)) Redraw(FindElement(fields_.elementId));
+  if (IsShown(elementId())) Redraw(FindElement(elementId()));
 }
 
 void Picture::setMouseTransparent(int value) {
   fields_.mouseTransparent = value;
-  SetMouseTransparent(fields_.elementId, value);
+  SetMouseTransparent(elementId(), value);
 }
 
 void Picture::setClip(FloatRect rect, int enabled) {
   fields_.clipRect = rect;
   fields_.clipOn = enabled;
   // Forced, the hand-over of the clip to the same image is also the refresh.
-  SetImage(fields_.elementId, fields_.shownImage,
+  SetImage(elementId(), fields_.shownImage,
            {.force = true, .imageClipOn = enabled, .imageClipRect = rect});
 }
 
 void Picture::fill(Argb colour) {
-  const int id = fields_.elementId;
+  const int id = elementId();
   if (FindElement(id) == 0) return;
   const float width = GetWidth(id);
   const float height = GetHeight(id);
@@ -475,14 +441,11 @@ void Picture::releaseImages() {
 }
 
 void Picture::callStateCallback(std::int32_t elementId, int state, std::int32_t argument) const {
-  // A copy, because the callback may destroy this picture and with it the stored callable.
-  const BoundCallable callback = fields_.stateCallback;
-  if (callback) callback.invoke({elementId, state, control_kind::kPicture, argument});
+  fields_.stateCallback.invoke({elementId, state, control_kind::kPicture, argument});
 }
 
 void Picture::callMouseCallback(std::int32_t elementId, int code, std::int32_t a, std::int32_t b) const {
-  const BoundCallable callback = fields_.mouseCallback;
-  if (callback) callback.invoke({elementId, code, a, b});
+  fields_.mouseCallback.invoke({elementId, code, a, b});
 }
 
 }  // namespace tvl

@@ -4,6 +4,7 @@
 // holds it.
 
 #include "base/bytes.h"
+#include "ui/controls/control.h"
 #include "ui/controls/label/label.h"
 #include "ui/controls/progress_bar/progress_strip.h"
 #include "ui/runtime/element.h"
@@ -42,7 +43,8 @@ struct ProgressBarCreateArgs {
   std::optional<int> visible = std::nullopt;        // 1
 };
 
-class ProgressBar {
+// Two strips and a label moved, shown and tagged as one control.
+class ProgressBar : public ControlTag {
  public:
   ProgressBar() = default;
   // The strips and the label bind their elements to themselves, so a bar is neither copied nor moved.
@@ -72,16 +74,9 @@ class ProgressBar {
   // Get reads the background strip; set shows or hides all three parts.
   bool visible(std::optional<bool> value = std::nullopt);
 
-  void setTag(int tag) { tag_ = tag; }
-  int tag() const { return tag_; }
-  void setTagText(std::string_view text) { tagText_ = std::string(text); }
-  const std::string& tagText() const { return tagText_; }
-
  private:
   std::string progressText() const;
 
-  int tag_ = 0;
-  std::string tagText_;
   ProgressStrip background_;
   ProgressStrip value_;
   Label label_;

@@ -88,8 +88,7 @@ int ProgressBar::create(const ProgressBarCreateArgs& args) {
 }
 
 void ProgressBar::destroy() {
-  tag_ = 0;
-  tagText_.clear();
+  clearTag();
   background_.destroy();
   value_.destroy();
   label_.destroy();
@@ -139,10 +138,7 @@ int ProgressBar::height(std::optional<int> value) {
 
 void ProgressBar::move(std::optional<int> left, std::optional<int> top, std::optional<int> width,
                        std::optional<int> height) {
-  if (left) this->left(left);
-  if (top) this->top(top);
-  if (width) this->width(width);
-  if (height) this->height(height);
+  MoveThroughAccessors(*this, left, top, width, height);
 }
 
 bool ProgressBar::visible(std::optional<bool> value) {

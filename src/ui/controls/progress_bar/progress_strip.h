@@ -4,7 +4,8 @@
 // of two of them.
 
 #include "base/bytes.h"
-#include "base/unique_handle.h"
+#include "ui/controls/control.h"
+#include "ui/controls/releasable_image.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element.h"
 #include "ui/runtime/image_bytes.h"
@@ -36,14 +37,12 @@ struct ProgressStripCreateArgs {
   std::optional<int> visible = std::nullopt;  // 1
 };
 
-class ProgressStrip {
+// Its geometry accessors act on the element only.
+class ProgressStrip : public Control {
  public:
-  ProgressStrip() = default;
+  ProgressStrip();
   // Destroys the strip while GDI+ is running; after GDI+ has shut down it only forgets its image.
   ~ProgressStrip();
-  // The element's handlers are bound to this object, so a strip is neither copied nor moved.
-  ProgressStrip(const ProgressStrip&) = delete;
-  ProgressStrip& operator=(const ProgressStrip&) = delete;
 
   // The element handler for events 2 and 32 to 39.
   std::int32_t onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second);
@@ -53,7 +52,6 @@ class ProgressStrip {
   int create(const ProgressStripCreateArgs& args);
   // Hides the element, detaches it from this strip, releases the image and clears every field.
   void destroy();
-  int elementId() const { return fields_.elementId; }
   // The element's rect as it stands; the full size is not changed.
   void setRect(const FloatRect& rect);
   FloatRect rect() const;
@@ -65,34 +63,17 @@ class ProgressStrip {
   void setValue(int value);
   int value() const { return fields_.value; }
 
-  void move(std::optional<int> left = std::nullopt, std::optional<int> top = std::nullopt,
-            std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt);
-  // Whole pixels, truncated toward zero, acting on the element only. A value is set only when it differs from
-  // the truncated current one.
-  int left(std::optional<int> value = std::nullopt);
-  int top(std::optional<int> value = std::nullopt);
-  int width(std::optional<int> value = std::nullopt);
-  int height(std::optional<int> value = std::nullopt);
   // Get: the element and all its ancestors are visible.
-  bool visible(std::optional<bool> value = std::nullopt);
+  bool visible(std::optional<bool> value = std::nullopt) { return elementShown(value); }
   BoundCallable eventCallable();
 
   // Changes the size at the maximum value and sizes the element to the value again.
   void setFullSize(std::optional<float> width, std::optional<float> height);
 
  private:
-  // An image made by ImageFromBytes: releasing it also frees the memory block it was decoded from.
-  struct DecodedImageTraits {
-    using Handle = Gdiplus::GpImage*;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle image) { ReleaseImage(image); }
-  };
-  using DecodedImage = UniqueHandle<DecodedImageTraits>;
-
   // The fields in the order the strip keeps them; destroy puts back a fresh set.
   struct Fields {
-    DecodedImage image;
-    int elementId = 0;
+    ReleasableImage image;
     float fullWidth = 0;
     float fullHeight = 0;
     int minimum = 0;

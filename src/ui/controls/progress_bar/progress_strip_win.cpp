@@ -5,7 +5,6 @@
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/gdiplus_state.h"
 #include "ui/runtime/window_tables.h"
-#include "ui/runtime/whole_pixels.h"
 
 #include <algorithm>
 #include <climits>
@@ -25,6 +24,8 @@ constexpr int kHandledEvents[] = {ev::kClosing, ev::kMouseEnter,      ev::kMouse
 
 
 }  // namespace
+
+ProgressStrip::ProgressStrip() : Control(kHandledEvents) {}
 
 ProgressStrip::~ProgressStrip() {
   if (CurrentGdiplusState() != nullptr) {
@@ -67,15 +68,15 @@ std::int32_t ProgressStrip::onEvent(std::int32_t elementId, std::int32_t event, 
 }
 
 void ProgressStrip::setImage(ByteView image, const FloatMargins& margins) {
-  if (FindElement(fields_.elementId) == 0) return;
+  if (!hasElement()) return;
   // The old image stays alive until the element has been given the new one.
-  DecodedImage previous = std::move(fields_.image);
+  ReleasableImage previous = std::move(fields_.image);
   fields_.image.reset(ImageFromBytes(image));
-  SetImage(fields_.elementId, fields_.image.get(), {.nineSlice = margins, .force = true});
+  SetImage(elementId(), fields_.image.get(), {.nineSlice = margins, .force = true});
 }
 
 int ProgressStrip::create(const ProgressStripCreateArgs& args) {
-  if (fields_.elementId != 0) return fields_.elementId;
+  if (elementId() != 0) return elementId();
 
   fields_.image.reset(ImageFromBytes(args.image));
   Gdiplus::GpImage* image = fields_.image.get();
@@ -87,78 +88,44 @@ int ProgressStrip::create(const ProgressStripCreateArgs& args) {
   // look the same.
   fields_.value = std::clamp(args.value.value_or(fields_.minimum), fields_.minimum, fields_.maximum);
 
-  const int id = CreateElement(args.parent, args.left, args.top, valueWidth(), fields_.fullHeight);
+  const int id = createElement(args.parent, args.left, args.top, valueWidth(), fields_.fullHeight, eventCallable());
   if (id == 0) {
     fields_ = {};
     return 0;
   }
-  fields_.elementId = id;
-
-  const BoundCallable handler = eventCallable();
-  for (int code : kHandledEvents) SetHandler(id, code, handler);
   SetImage(id, image, {.nineSlice = args.margins});
   SetVisible(id, args.visible.value_or(1));
   return id;
 }
 
 void ProgressStrip::destroy() {
-  if (const int id = fields_.elementId; id != 0) {
-    SetVisible(id, 0);
-    // The record outlives this strip: it must neither paint the image released below nor call back into a
-    // strip that was re-created elsewhere or no longer exists.
-    SetImage(id, nullptr);
-    for (int code : kHandledEvents) SetHandler(id, code, {});
-  }
+  releaseElement(Owned::Image);
   fields_ = {};
 }
 
-void ProgressStrip::setRect(const FloatRect& rect) { SetRect(fields_.elementId, rect); }
+void ProgressStrip::setRect(const FloatRect& rect) { SetRect(elementId(), rect); }
 
-FloatRect ProgressStrip::rect() const { return GetRect(fields_.elementId); }
+FloatRect ProgressStrip::rect() const { return GetRect(elementId()); }
 
 void ProgressStrip::setStateCallback(BoundCallable callback) {
-  if (FindElement(fields_.elementId) != 0) fields_.stateCallback = std::move(callback);
+  if (hasElement()) fields_.stateCallback = std::move(callback);
 }
 
 void ProgressStrip::setValue(int value) {
   fields_.value = std::clamp(value, fields_.minimum, fields_.maximum);
-  SetWidth(fields_.elementId, valueWidth());
-}
-
-void ProgressStrip::move(std::optional<int> left, std::optional<int> top, std::optional<int> width,
-                         std::optional<int> height) {
-  if (left) this->left(left);
-  if (top) this->top(top);
-  if (width) this->width(width);
-  if (height) this->height(height);
-}
-
-int ProgressStrip::left(std::optional<int> value) {
-  return WholeGeometry(fields_.elementId, value, GetLeft, SetLeft);
-}
-int ProgressStrip::top(std::optional<int> value) { return WholeGeometry(fields_.elementId, value, GetTop, SetTop); }
-int ProgressStrip::width(std::optional<int> value) {
-  return WholeGeometry(fields_.elementId, value, GetWidth, SetWidth);
-}
-int ProgressStrip::height(std::optional<int> value) {
-  return WholeGeometry(fields_.elementId, value, GetHeight, SetHeight);
-}
-
-bool ProgressStrip::visible(std::optional<bool> value) {
-  if (value) SetVisible(fields_.elementId, *value ? 1 : 0);
-  return IsShown(fields_.elementId);
+  SetWidth(elementId(), valueWidth());
 }
 
 BoundCallable ProgressStrip::eventCallable() { return MakeBoundCallable(this, &ProgressStrip::onEvent); }
 
 void ProgressStrip::setFullSize(std::optional<float> width, std::optional<float> height) {
-  if (FindElement(fields_.elementId) == 0) return;
+  if (!hasElement()) return;
   if (width) fields_.fullWidth = *width;
   if (height) fields_.fullHeight = *height;
-  FloatRect rect = GetRect(fields_.elementId);
+  FloatRect rect = GetRect(elementId());
   rect.width = valueWidth();
   rect.height = fields_.fullHeight;
-  SetRect(fields_.elementId, rect);
+  SetRect(elementId(), rect);
 }
 
 float ProgressStrip::valueWidth() const {
@@ -170,9 +137,7 @@ float ProgressStrip::valueWidth() const {
 }
 
 void ProgressStrip::callStateCallback(std::int32_t elementId, int state) const {
-  // A copy, because the callback may destroy this strip and with it the stored callable.
-  const BoundCallable callback = fields_.stateCallback;
-  if (callback) callback.invoke({elementId, state});
+  fields_.stateCallback.invoke({elementId, state});
 }
 
 }  // namespace tvl

@@ -4,7 +4,8 @@
 // window. It owns its images; the element only refers to the one it shows.
 
 #include "base/bytes.h"
-#include "base/unique_handle.h"
+#include "ui/controls/control.h"
+#include "ui/controls/releasable_image.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element.h"
 #include "ui/runtime/image_bytes.h"
@@ -42,14 +43,11 @@ struct ImageButtonSetImagesArgs {
   bool repaintNow = false;
 };
 
-class ImageButton {
+class ImageButton : public Control {
  public:
-  ImageButton() = default;
+  ImageButton();
   // Destroys the button while GDI+ is running; at process exit, after GDI+ has shut down, it only forgets.
   ~ImageButton();
-  // The element's handlers are bound to this object, so it stays where it was made.
-  ImageButton(const ImageButton&) = delete;
-  ImageButton& operator=(const ImageButton&) = delete;
 
   // The element handler: 2 destroys the button; the mouse events switch the image and call out.
   std::int32_t onEvent(int elementId, int event, std::int32_t first, std::int32_t second);
@@ -64,30 +62,14 @@ class ImageButton {
   // Hides the element and releases the images; the element stays in the table until its window is released.
   void destroy();
   int disabled(std::optional<int> value = std::nullopt);
-  int elementId() const { return elementId_; }
-  int left(std::optional<int> value = std::nullopt);
-  int top(std::optional<int> value = std::nullopt);
-  int width(std::optional<int> value = std::nullopt);
-  int height(std::optional<int> value = std::nullopt);
   // Both callbacks get (element id, code, third value); they are kept only while the element exists.
   void setStateCallback(BoundCallable callable);
   void setClickCallback(BoundCallable callable);
-  void setTag(int tag) { tag_ = tag; }
-  int tag() const { return tag_; }
-  void setTagText(std::string text) { tagText_ = std::move(text); }
-  const std::string& tagText() const { return tagText_; }
   BoundCallable eventCallable();
 
  private:
   enum State : std::size_t { kNormal = 0, kHover = 1, kPressed = 2, kDisabled = 3 };
 
-  // An image made by ImageFromBytes: releasing it also frees the memory block it was decoded from.
-  struct DecodedImageTraits {
-    using Handle = Gdiplus::GpImage*;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle image) { ReleaseImage(image); }
-  };
-  using DecodedImage = UniqueHandle<DecodedImageTraits>;
 
   Gdiplus::GpImage* image(State state) const { return images_[state].get(); }
   // The state's image, or the normal one when the state has none.
@@ -98,13 +80,9 @@ class ImageButton {
   void callState(int element, int code);
   void callClick(int element, int code, int third);
   void notify(int element, int code);
-  int setGeometry(std::optional<int> value, float (*get)(int), void (*set)(int, float));
 
-  int elementId_ = 0;
-  std::array<DecodedImage, 4> images_;
+  std::array<ReleasableImage, 4> images_;
   BoundCallable stateCallback_;
-  int tag_ = 0;
-  std::string tagText_;
   BoundCallable clickCallback_;
   FloatMargins margins_;
   int disabled_ = 0;

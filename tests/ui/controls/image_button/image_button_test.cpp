@@ -6,11 +6,12 @@
 
 #include "ui/runtime/image_bytes.h"
 #include "ui/runtime/window_tables.h"
-#include "ui/scene/image_button.h"
+#include "ui/controls/image_button/image_button.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace tvl::test {
@@ -351,6 +352,14 @@ TEST_F(ImageButtonTest, MoveShowsTheNormalImageAtTheNewPlace) {
   EXPECT_EQ(GetLeft(id), 200.75f);
   EXPECT_EQ(fractional.left(201), 201);
   EXPECT_EQ(GetLeft(id), 201.0f);
+}
+
+// Read through whole pixels like every control's geometry: a place beyond int is held at the edge instead of
+// being cast, which wraps a large positive value to INT_MIN.
+TEST_F(ImageButtonTest, GeometryBeyondWholePixelsIsHeldAtTheEdge) {
+  ASSERT_NE(button.create({.parent = root, .left = 3e9f, .top = -3e9f, .normalImage = normal}), 0);
+  EXPECT_EQ(button.left(), INT_MAX);
+  EXPECT_EQ(button.top(), INT_MIN);
 }
 
 TEST_F(ImageButtonTest, MarginsStretchTheImageAsANineSlice) {

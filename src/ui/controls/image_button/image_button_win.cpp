@@ -1,4 +1,4 @@
-#include "ui/scene/image_button.h"
+#include "ui/controls/image_button/image_button.h"
 
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/element_core.h"
@@ -29,6 +29,8 @@ Gdiplus::GpImage* Decode(const std::optional<ByteView>& bytes) { return bytes ? 
 
 }  // namespace
 
+ImageButton::ImageButton() : Control(kHandledEvents) {}
+
 ImageButton::~ImageButton() {
   if (CurrentGdiplusState() != nullptr) {
     destroy();
@@ -36,7 +38,7 @@ ImageButton::~ImageButton() {
   }
   // At process exit GDI+ is already shut down, so nothing may be disposed; the loaded-image list drops its
   // entries by itself.
-  for (DecodedImage& image : images_) image.release();
+  for (ReleasableImage& image : images_) image.release();
 }
 
 std::int32_t ImageButton::onEvent(int elementId, int event, std::int32_t first, std::int32_t second) {
@@ -44,7 +46,7 @@ std::int32_t ImageButton::onEvent(int elementId, int event, std::int32_t first, 
     destroy();
     return 0;
   }
-  const int element = elementId_;
+  const int element = this->elementId();
   if (element == 0 || disabled_ != 0) return 0;
   switch (event) {
     case ev::kMouseEnter:
@@ -93,64 +95,51 @@ std::int32_t ImageButton::onEvent(int elementId, int event, std::int32_t first, 
 }
 
 int ImageButton::create(const ImageButtonCreateArgs& args) {
-  if (elementId_ != 0) return elementId_;
+  if (elementId() != 0) return elementId();
   images_[kNormal].reset(ImageFromBytes(args.normalImage));
   const float width = args.width.value_or(static_cast<float>(ImageWidth(image(kNormal))));
   const float height = args.height.value_or(static_cast<float>(ImageHeight(image(kNormal))));
   margins_ = args.margins;
   decodeOptionalImages(args.hoverImage, args.pressedImage, args.disabledImage);
 
-  const int id = CreateElement(args.parent, args.left, args.top, width, height);
+  const int id = createElement(args.parent, args.left, args.top, width, height, eventCallable());
   if (id == 0) {
     // Nothing would ever release them otherwise, and the next create would decode them again.
-    for (DecodedImage& image : images_) image.reset();
+    for (ReleasableImage& image : images_) image.reset();
     return 0;
   }
-  elementId_ = id;
-  const BoundCallable handler = eventCallable();
-  for (int code : kHandledEvents) SetHandler(id, code, handler);
   show(disabled_ != 0 ? imageOrNormal(kDisabled) : image(kNormal));
   if (args.visible.value_or(true)) SetVisible(id, 1);
   return id;
 }
 
 void ImageButton::setImages(const ImageButtonSetImagesArgs& args) {
-  if (elementId_ == 0) return;
+  if (elementId() == 0) return;
   // The element may be showing any of the old images: they are released only once it shows the new normal one.
-  std::array<DecodedImage, 4> previous = std::move(images_);
+  std::array<ReleasableImage, 4> previous = std::move(images_);
   images_[kNormal].reset(ImageFromBytes(args.normalImage));
   margins_ = args.margins;
   decodeOptionalImages(args.hoverImage, args.pressedImage, args.disabledImage);
-  SetImage(elementId_, image(kNormal), {.nineSlice = margins_, .force = args.repaintNow});
+  SetImage(elementId(), image(kNormal), {.nineSlice = margins_, .force = args.repaintNow});
 }
 
 bool ImageButton::visible(std::optional<bool> value) {
-  if (!value) return IsShown(elementId_);
-  if (*value != IsShown(elementId_)) SetVisible(elementId_, *value ? 1 : 0);
+  if (!value) return IsShown(elementId());
+  if (*value != IsShown(elementId())) SetVisible(elementId(), *value ? 1 : 0);
   return *value;
 }
 
 void ImageButton::move(std::optional<int> left, std::optional<int> top, std::optional<int> width,
                        std::optional<int> height) {
-  if (elementId_ == 0) return;
-  this->left(left);
-  this->top(top);
-  this->width(width);
-  this->height(height);
-  SetImage(elementId_, image(kNormal), {.nineSlice = margins_, .force = true});
+  if (elementId() == 0) return;
+  Control::move(left, top, width, height);
+  SetImage(elementId(), image(kNormal), {.nineSlice = margins_, .force = true});
 }
 
 void ImageButton::destroy() {
-  if (elementId_ == 0) return;
-  const int id = std::exchange(elementId_, 0);
-  SetVisible(id, 0);
-  // The element stays in the table until its window is released: it must neither refer to a released image nor
-  // call back into this object, which may be gone or showing another element by then.
-  SetImage(id, nullptr);
-  for (int code : kHandledEvents) SetHandler(id, code, BoundCallable{});
-  for (DecodedImage& image : images_) image.reset();
-  tag_ = 0;
-  tagText_.clear();
+  if (elementId() == 0) return;
+  releaseElement(Owned::Image);
+  for (ReleasableImage& image : images_) image.reset();
   disabled_ = 0;
   stateCallback_ = {};
   clickCallback_ = {};
@@ -161,21 +150,16 @@ int ImageButton::disabled(std::optional<int> value) {
   disabled_ = *value;
   // Before create the value is only kept: create shows it.
   // Enabling shows the normal image even under the mouse; the margins stay as they are.
-  if (elementId_ != 0) SetImage(elementId_, disabled_ != 0 ? imageOrNormal(kDisabled) : image(kNormal));
+  if (elementId() != 0) SetImage(elementId(), disabled_ != 0 ? imageOrNormal(kDisabled) : image(kNormal));
   return disabled_;
 }
 
-int ImageButton::left(std::optional<int> value) { return setGeometry(value, &GetLeft, &SetLeft); }
-int ImageButton::top(std::optional<int> value) { return setGeometry(value, &GetTop, &SetTop); }
-int ImageButton::width(std::optional<int> value) { return setGeometry(value, &GetWidth, &SetWidth); }
-int ImageButton::height(std::optional<int> value) { return setGeometry(value, &GetHeight, &SetHeight); }
-
 void ImageButton::setStateCallback(BoundCallable callable) {
-  if (elementId_ != 0) stateCallback_ = std::move(callable);
+  if (elementId() != 0) stateCallback_ = std::move(callable);
 }
 
 void ImageButton::setClickCallback(BoundCallable callable) {
-  if (elementId_ != 0) clickCallback_ = std::move(callable);
+  if (elementId() != 0) clickCallback_ = std::move(callable);
 }
 
 BoundCallable ImageButton::eventCallable() { return MakeBoundCallable(this, &ImageButton::onEvent); }
@@ -191,33 +175,23 @@ void ImageButton::decodeOptionalImages(const std::optional<ByteView>& hover, con
   images_[kDisabled].reset(Decode(disabled));
 }
 
-void ImageButton::show(Gdiplus::GpImage* image) { SetImage(elementId_, image, {.nineSlice = margins_}); }
+void ImageButton::show(Gdiplus::GpImage* image) { SetImage(elementId(), image, {.nineSlice = margins_}); }
 
 // Each call checks that the button is still the one the event was for: an earlier callback may have destroyed
 // it, and a destroyed button tells nobody anything.
 void ImageButton::callState(int element, int code) {
-  if (elementId_ != element || !stateCallback_) return;
-  // A copy, so that the callback may replace or clear the stored one while it runs.
-  BoundCallable callback = stateCallback_;
-  callback.invoke({element, code, kKind});
+  if (elementId() != element || !stateCallback_) return;
+  stateCallback_.invoke({element, code, kKind});
 }
 
 void ImageButton::callClick(int element, int code, int third) {
-  if (elementId_ != element || !clickCallback_) return;
-  BoundCallable callback = clickCallback_;
-  callback.invoke({element, code, third});
+  if (elementId() != element || !clickCallback_) return;
+  clickCallback_.invoke({element, code, third});
 }
 
 void ImageButton::notify(int element, int code) {
-  if (elementId_ != element) return;
+  if (elementId() != element) return;
   RaiseWindowNotification(element, code, kKind, 0);
-}
-
-int ImageButton::setGeometry(std::optional<int> value, float (*get)(int), void (*set)(int, float)) {
-  const int current = static_cast<int>(get(elementId_));
-  if (!value) return current;
-  if (*value != current) set(elementId_, static_cast<float>(*value));
-  return *value;
 }
 
 }  // namespace tvl

@@ -1,0 +1,94 @@
+#pragma once
+// What every control shares: the element it shows itself through, the element events it takes, the owner's tag
+// and the element's geometry in whole pixels. A control says only what differs: its state, its images or text,
+// and its event handler.
+
+#include "ui/runtime/bound_callable.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tvl {
+
+// The tag a control's owner keeps on it: a number and a text the control itself never reads.
+class ControlTag {
+ public:
+  void setTag(int tag) { tag_ = tag; }
+  int tag() const { return tag_; }
+  void setTagText(std::string_view text) { tagText_ = std::string(text); }
+  const std::string& tagText() const { return tagText_; }
+
+ protected:
+  void clearTag() {
+    tag_ = 0;
+    tagText_.clear();
+  }
+
+ private:
+  int tag_ = 0;
+  std::string tagText_;
+};
+
+// Sets the geometry values given through the control's own accessors, left, top, width, then height.
+template <typename AnyControl>
+void MoveThroughAccessors(AnyControl& control, std::optional<int> left, std::optional<int> top,
+                          std::optional<int> width, std::optional<int> height) {
+  if (left) control.left(left);
+  if (top) control.top(top);
+  if (width) control.width(width);
+  if (height) control.height(height);
+}
+
+class Control : public ControlTag {
+ public:
+  // The element's handlers are bound to the control, so a control is neither copied nor moved.
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  int elementId() const { return elementId_; }
+
+  // Whole pixels, truncated toward zero. A value is set only when it differs from the truncated current one.
+  int left(std::optional<int> value = std::nullopt);
+  int top(std::optional<int> value = std::nullopt);
+  int width(std::optional<int> value = std::nullopt);
+  int height(std::optional<int> value = std::nullopt);
+  // Sets the values given, each as its own accessor does. Does nothing before create.
+  void move(std::optional<int> left = std::nullopt, std::optional<int> top = std::nullopt,
+            std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt);
+
+ protected:
+  // handledEvents: the element events bound to the control's handler, a static table of the control's own.
+  // geometryWithoutElement: what the geometry accessors answer while there is no element; absent, they answer
+  // what the core answers for a missing element.
+  explicit Control(std::span<const int> handledEvents, std::optional<int> geometryWithoutElement = std::nullopt)
+      : handledEvents_(handledEvents), geometryWithoutElement_(geometryWithoutElement) {}
+  ~Control() = default;
+
+  // Creates the element and binds the handler to the handled events. Returns the id; 0, and nothing kept, when
+  // the parent does not exist.
+  int createElement(int parent, float left, float top, float width, float height, const BoundCallable& handler);
+  // What the element paints with that the control owns and releases.
+  enum class Owned { Nothing, Image, Text, ImageAndText };
+  // Hides the element, takes from it what the control owns and unbinds it from the control, then forgets it
+  // and the tag. The record outlives the control, so it must neither paint with what is released afterwards nor
+  // call back into a control that was re-created elsewhere or no longer exists.
+  void releaseElement(Owned owned);
+  // Get: the element and all its ancestors are visible; set: hides or shows the element itself.
+  bool elementShown(std::optional<bool> value);
+  // Get: as elementShown, 0 without an element. Set (any value other than 0 shows): only when it differs from
+  // what the element shows now; answers the value set.
+  int elementShownOnce(std::optional<int> value);
+  // Whether the element still exists in the table.
+  bool hasElement() const;
+
+ private:
+  int geometry(std::optional<int> value, float (*get)(int), void (*set)(int, float));
+
+  std::span<const int> handledEvents_;
+  std::optional<int> geometryWithoutElement_;
+  int elementId_ = 0;
+};
+
+}  // namespace tvl
