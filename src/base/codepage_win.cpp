@@ -20,10 +20,14 @@ std::u16string Utf16FromCp936(std::string_view text) {
 std::string Cp936FromUtf16(std::u16string_view text) {
   if (text.empty()) return {};
   auto wide = reinterpret_cast<const wchar_t*>(text.data());
-  int length = ::WideCharToMultiByte(kCodePage, 0, wide, static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  // Without the flag the system's best-fit table turns "ö" into "o", and a path into the name of another file.
+  constexpr DWORD kFlags = WC_NO_BEST_FIT_CHARS;
+  int length =
+      ::WideCharToMultiByte(kCodePage, kFlags, wide, static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   if (length <= 0) return {};
   std::string result(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(kCodePage, 0, wide, static_cast<int>(text.size()), result.data(), length, nullptr, nullptr);
+  ::WideCharToMultiByte(kCodePage, kFlags, wide, static_cast<int>(text.size()), result.data(), length, nullptr,
+                        nullptr);
   return result;
 }
 
