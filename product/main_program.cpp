@@ -1,9 +1,13 @@
 // TvlSoftMain.exe, the product's main program: a window with the product's name and the distribution tags
 // that the installer recorded beside it in LoginConfig.ini, open until the user closes it.
 
-#include <windows.h>
+#include "base/codepage.h"
+#include "base/ini_text.h"
 
+#include <optional>
 #include <string>
+
+#include <windows.h>
 
 namespace {
 
@@ -21,16 +25,32 @@ std::wstring OwnFolder() {
   return path.substr(0, path.find_last_of(L'\\'));
 }
 
-std::wstring ReadTag(const std::wstring& iniPath, const wchar_t* key) {
-  wchar_t value[256] = {};
-  ::GetPrivateProfileStringW(L"SignIn", key, L"", value, 256, iniPath.c_str());
-  return value;
+// The installer writes the file in code page 936 on every system, so it is read as such, not through the
+// profile calls, which would read it in the system's ANSI code page.
+std::string ReadWholeFile(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char chunk[4096];
+  DWORD done = 0;
+  while (bytes.size() < (1u << 20) && ::ReadFile(file, chunk, sizeof(chunk), &done, nullptr) && done > 0) {
+    bytes.append(chunk, done);
+  }
+  ::CloseHandle(file);
+  return bytes;
+}
+
+std::wstring ReadTag(const std::string& ini, const char* key) {
+  std::optional<std::string> value = tvl::IniValueOf(ini, "SignIn", key);
+  if (!value) return {};
+  std::u16string wide = tvl::Utf16FromCp936(*value);
+  return std::wstring(wide.begin(), wide.end());
 }
 
 std::wstring Description(const std::wstring& arguments) {
-  std::wstring ini = OwnFolder() + L"\\LoginConfig.ini";
+  const std::string ini = ReadWholeFile(OwnFolder() + L"\\LoginConfig.ini");
   std::wstring text = L"\u5854\u6C83\u62C9\u8F6F\u4EF6\u52A9\u624B 2.8\r\n\r\n";  // 塔沃拉软件助手
-  text += L"BID: " + ReadTag(ini, L"BID") + L"\r\nAID: " + ReadTag(ini, L"AID") + L"\r\nPID: " + ReadTag(ini, L"PID");
+  text += L"BID: " + ReadTag(ini, "BID") + L"\r\nAID: " + ReadTag(ini, "AID") + L"\r\nPID: " + ReadTag(ini, "PID");
   if (!arguments.empty()) text += L"\r\n\r\n" + arguments;
   return text;
 }

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -166,21 +167,24 @@ void FinishProgress(InstallPage& page) {
   WaitPumping(500);
 }
 
+// The file holds code-page-936 bytes whatever the system's ANSI code page, so it is merged and written here rather
+// than through the profile calls. A file that is there but cannot be read is left alone, with what it holds.
 void WriteLoginConfig(const std::string& installDir, const DistributionTags& tags) {
-  std::u16string path = Utf16FromCp936(installDir + std::string(kLoginConfigFile));
-  std::u16string section = Utf16FromCp936(kLoginConfigSection);
-  int written = 0;
-  int values = 0;
-  for (const IniValue& value : LoginConfigValues(tags)) {
-    ++values;
-    if (::WritePrivateProfileStringW(Wide(section), Wide(Utf16FromCp936(value.key)),
-                                     Wide(Utf16FromCp936(value.value)), Wide(path))) {
-      ++written;
-    }
+  const std::vector<IniValue> values = LoginConfigValues(tags);
+  if (values.empty()) {
+    LogLine("LoginConfig.ini: no tags, not written");
+    return;
   }
-  LogLine(values == 0 ? std::string("LoginConfig.ini: no tags, not written")
-                      : "LoginConfig.ini: " + std::to_string(written) + " of " + std::to_string(values) +
-                            " tags written");
+  const std::string path = installDir + std::string(kLoginConfigFile);
+  std::optional<Bytes> existing = ReadWholeFile(path);
+  if (!existing && ::GetFileAttributesW(Wide(Utf16FromCp936(path))) != INVALID_FILE_ATTRIBUTES) {
+    LogLine("LoginConfig.ini: there but unreadable, left as it is");
+    return;
+  }
+  const std::string text = IniWithValues(existing ? AsText(*existing) : std::string_view(), kLoginConfigSection,
+                                         values);
+  const std::size_t written = WriteWholeFile(path, AsBytes(text)) ? values.size() : 0;
+  LogLine("LoginConfig.ini: " + std::to_string(written) + " of " + std::to_string(values.size()) + " tags written");
 }
 
 // A silent run ends once both its own last steps (autorun registration, launch) and the report are done,

@@ -1,6 +1,7 @@
 #pragma once
 // The distribution tags handed to the installed program in LoginConfig.ini.
 
+#include "base/ini_text.h"
 #include "installer/core/installer_types.h"
 
 #include <string>
@@ -11,11 +12,6 @@ namespace tvl {
 
 inline constexpr std::string_view kLoginConfigFile = "\\LoginConfig.ini";  // appended to `installDir`
 inline constexpr std::string_view kLoginConfigSection = "SignIn";
-
-struct IniValue {
-  std::string key;
-  std::string value;  // code-page-936 text
-};
 
 // The values in the order they are written: BID, AID, PID, each only when its text is not empty. No values at
 // all means the file is not written.
