@@ -13,7 +13,9 @@ std::string WindowsDir() {
   wchar_t buffer[MAX_PATH + 1];
   UINT length = ::GetWindowsDirectoryW(buffer, MAX_PATH + 1);
   if (length == 0 || length > MAX_PATH) return {};
-  return Cp936FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
+  // A name code page 936 cannot hold counts as none: the install folder is never built from a lossy name.
+  return ExactCp936FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length))
+      .value_or(std::string());
 }
 
 std::vector<std::string> FixedDriveRoots() {
@@ -34,7 +36,7 @@ std::string EnvironmentVariable(const wchar_t* name) {
   DWORD length = ::GetEnvironmentVariableW(name, reinterpret_cast<wchar_t*>(value.data()), size);
   if (length == 0 || length >= size) return {};
   value.resize(length);
-  return Cp936FromUtf16(value);
+  return ExactCp936FromUtf16(value).value_or(std::string());
 }
 
 }  // namespace

@@ -454,10 +454,12 @@ void InstallerPage::onCloseClicked() {
 void InstallerPage::onInstallClicked() {
   if (CurrentInstallState().installing || CurrentInstallState().installDone) return;
   std::string& installDir = Installer().install.installDir;
+  const std::string before = installDir;
   InstallDirCheck check = CheckInstallDir(installDir);
   if (!check.accepted) {
-    // The folder box shows where the next attempt goes.
-    if (editHost_.window()) editHost_.setText(installDir);
+    // The folder box shows where the next attempt goes; a folder left as it was stays as the user typed it, where
+    // the box still has the characters the program's text could not hold.
+    if (editHost_.window() && installDir != before) editHost_.setText(installDir);
     Ui().showMessage(check.message, Caption(), box::kOk | box::kIconInformation, window_);
     return;
   }
@@ -497,7 +499,15 @@ void InstallerPage::onFolderEdited(const std::string& text) {
 void InstallerPage::chooseFolder() {
   static const std::string prompt = Cp936FromUtf16(u"请选择安装目录");
   std::string folder = FolderFromBrowsedChoice(Ui().chooseFolder(prompt, window_));
-  if (!folder.empty()) editHost_.setText(folder);
+  if (folder.empty()) return;
+  // A chosen folder whose name code page 936 cannot hold is refused at once rather than shown with '?' in it.
+  // The choice is never a drive root ("\tarvola" was added), so only its characters can be refused.
+  std::string checked = folder;
+  if (InstallDirCheck check = CheckInstallDir(checked); !check.accepted) {
+    Ui().showMessage(check.message, Caption(), box::kOk | box::kIconInformation, window_);
+    return;
+  }
+  editHost_.setText(folder);
 }
 
 void InstallerPage::setCloseButtonEnabled(bool enabled) { elements_.closeButton.disabled(enabled ? 0 : 1); }

@@ -11,7 +11,8 @@ struct ShellLink {
   std::string arguments;    // left unset when empty
 };
 
-// Saves link to file (code-page-936 paths); false on any failure. COM must be initialised on this thread.
-bool CreateShellLink(const std::string& file, const ShellLink& link);
+// Saves link (code-page-936 texts) to file, named in UTF-16 as the shell names its folders; false on any failure.
+// COM must be initialised on this thread.
+bool CreateShellLink(const std::u16string& file, const ShellLink& link);
 
 }  // namespace tvl

@@ -20,7 +20,7 @@ struct ComRelease {
 
 }  // namespace
 
-bool CreateShellLink(const std::string& file, const ShellLink& link) {
+bool CreateShellLink(const std::u16string& file, const ShellLink& link) {
   ComRelease<IShellLinkW> shellLink;
   if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&shellLink.pointer)))) {
@@ -34,7 +34,7 @@ bool CreateShellLink(const std::string& file, const ShellLink& link) {
   if (FAILED(shellLink.pointer->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist.pointer)))) {
     return false;
   }
-  return SUCCEEDED(persist.pointer->Save(Wide(Utf16FromCp936(file)), TRUE));
+  return SUCCEEDED(persist.pointer->Save(Wide(file), TRUE));
 }
 
 }  // namespace tvl

@@ -29,29 +29,29 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The folder Windows reports for csidl, with a trailing backslash; empty when it has none.
 // Empty when the shell cannot say: the caller then skips what would go there rather than write a relative path
-// into the current folder.
-std::string ShellFolder(int csidl) {
+// into the current folder. Kept in UTF-16, as the shell gave it: a user name may be outside code page 936.
+std::u16string ShellFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
   if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
-  return Cp936FromUtf16(reinterpret_cast<const char16_t*>(path)) + "\\";
+  return reinterpret_cast<const char16_t*>(path) + std::u16string(u"\\");
 }
 
-std::string EnvironmentText(const wchar_t* name) {
+std::u16string EnvironmentText(const wchar_t* name) {
   wchar_t value[MAX_PATH] = {};
   DWORD length = ::GetEnvironmentVariableW(name, value, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return {};
-  return Cp936FromUtf16(reinterpret_cast<const char16_t*>(value));
+  return reinterpret_cast<const char16_t*>(value);
 }
 
-std::string CurrentUserName() {
+std::u16string CurrentUserName() {
   wchar_t name[256 + 1] = {};
   DWORD size = 256 + 1;
   if (!::GetUserNameW(name, &size)) return {};
-  return Cp936FromUtf16(reinterpret_cast<const char16_t*>(name));
+  return reinterpret_cast<const char16_t*>(name);
 }
 
-bool FolderExists(const std::string& path) {
-  DWORD attributes = ::GetFileAttributesW(Wide(Utf16FromCp936(path)));
+bool FolderExists(const std::u16string& path) {
+  DWORD attributes = ::GetFileAttributesW(Wide(path));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -62,12 +62,12 @@ bool FileExists(const std::string& path) {
 
 // The classic profile layout of the old Windows versions; newer ones have no such folder.
 // Empty when the system drive or the user name cannot be read.
-std::string QuickLaunchFolder() {
-  const std::string drive = EnvironmentText(L"SystemDrive");
-  const std::string user = CurrentUserName();
+std::u16string QuickLaunchFolder() {
+  const std::u16string drive = EnvironmentText(L"SystemDrive");
+  const std::u16string user = CurrentUserName();
   if (drive.empty() || user.empty()) return {};
-  return drive + "\\Documents and Settings\\" + user +
-         "\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch";
+  return drive + u"\\Documents and Settings\\" + user +
+         u"\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch";
 }
 
 void WriteUninstallEntry(const ProductRegistration& product) {
@@ -91,9 +91,9 @@ void WriteUninstallEntry(const ProductRegistration& product) {
 }
 
 // Failures are not acted on; the log says which link was not made.
-void MakeShellLink(const std::string& file, const ShellLink& link) {
+void MakeShellLink(const std::u16string& file, const ShellLink& link) {
   const bool made = CreateShellLink(file, link);
-  LogLine("shortcut " + LogText(file) + (made ? ": created" : ": failed"));
+  LogLine("shortcut " + LogText(Cp936FromUtf16(file)) + (made ? ": created" : ": failed"));
 }
 
 void PinToTaskbar(const std::string& shortcut, const std::string& argument) {
@@ -122,25 +122,26 @@ void RegisterProduct(const ProductRegistration& product, const ShortcutChoices& 
   WriteUninstallEntry(product);
   ComApartment apartment;
   const std::string& name = product.displayName;
-  const std::string programs = choices.startMenuGroup ? ShellFolder(CSIDL_PROGRAMS) : std::string();
+  const std::u16string linkName = Utf16FromCp936(name + ".lnk");
+  const std::u16string programs = choices.startMenuGroup ? ShellFolder(CSIDL_PROGRAMS) : std::u16string();
   if (!programs.empty()) {
-    const std::string group = programs + name;
-    ::CreateDirectoryW(Wide(Utf16FromCp936(group)), nullptr);
-    MakeShellLink(group + "\\" + name + ".lnk", {product.programPath, {}, {}});
-    MakeShellLink(group + "\\" + uninstallPrefix + name + ".lnk", {product.uninstallCommand, {}, {}});
+    const std::u16string group = programs + Utf16FromCp936(name);
+    ::CreateDirectoryW(Wide(group), nullptr);
+    MakeShellLink(group + u"\\" + linkName, {product.programPath, {}, {}});
+    MakeShellLink(group + u"\\" + Utf16FromCp936(uninstallPrefix) + linkName, {product.uninstallCommand, {}, {}});
   }
   if (choices.quickLaunch) {
     const std::string folderShortcut = product.installLocation + name + ".lnk";
-    MakeShellLink(folderShortcut, {product.programPath, name, {}});
+    MakeShellLink(Utf16FromCp936(folderShortcut), {product.programPath, name, {}});
     PinToTaskbar(folderShortcut, "command[taskBar]");
-    const std::string quickLaunch = QuickLaunchFolder();
+    const std::u16string quickLaunch = QuickLaunchFolder();
     if (!quickLaunch.empty() && FolderExists(quickLaunch)) {
-      MakeShellLink(quickLaunch + "\\" + name + ".lnk", {product.programPath, name, "Command://TaskBar"});
+      MakeShellLink(quickLaunch + u"\\" + linkName, {product.programPath, name, "Command://TaskBar"});
     }
   }
-  const std::string desktop = choices.desktop ? ShellFolder(CSIDL_DESKTOPDIRECTORY) : std::string();
+  const std::u16string desktop = choices.desktop ? ShellFolder(CSIDL_DESKTOPDIRECTORY) : std::u16string();
   if (!desktop.empty()) {
-    MakeShellLink(desktop + name + ".lnk", {product.programPath, name, "command[desktop]"});
+    MakeShellLink(desktop + linkName, {product.programPath, name, "command[desktop]"});
   }
 }
 

@@ -20,16 +20,16 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile();
 
-  // Code-page-936 path; empty when there is no file.
-  const std::string& path() const { return path_; }
-  explicit operator bool() const { return !path_.empty(); }
+  // The path as Windows gave it: the temporary folder may have a name code page 936 cannot hold. Empty when
+  // there is no file.
+  const std::u16string& path() const { return widePath_; }
+  explicit operator bool() const { return !widePath_.empty(); }
 
  private:
   explicit TemporaryFile(std::u16string widePath);
   void remove();
 
   std::u16string widePath_;
-  std::string path_;
 };
 
 }  // namespace tvl

@@ -1,6 +1,5 @@
 #include "installer/temporary_file.h"
 
-#include "base/codepage.h"
 #include "base/wide_text.h"
 #include "base/kernel_handles.h"
 #include "base/tick_count.h"
@@ -68,17 +67,14 @@ TemporaryFile TemporaryFile::Create(ByteView contents) {
   return {};
 }
 
-TemporaryFile::TemporaryFile(std::u16string widePath)
-    : widePath_(std::move(widePath)), path_(Cp936FromUtf16(widePath_)) {}
+TemporaryFile::TemporaryFile(std::u16string widePath) : widePath_(std::move(widePath)) {}
 
-TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : widePath_(std::exchange(other.widePath_, {})), path_(std::exchange(other.path_, {})) {}
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept : widePath_(std::exchange(other.widePath_, {})) {}
 
 TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
   if (this != &other) {
     remove();
     widePath_ = std::exchange(other.widePath_, {});
-    path_ = std::exchange(other.path_, {});
   }
   return *this;
 }
@@ -89,7 +85,6 @@ void TemporaryFile::remove() {
   if (widePath_.empty()) return;
   ::DeleteFileW(Wide(widePath_));
   widePath_.clear();
-  path_.clear();
 }
 
 }  // namespace tvl

@@ -52,4 +52,11 @@ struct UnpackOutcome {
 UnpackOutcome UnpackArchiveWithOutcome(std::string_view archivePath, std::string_view targetFolder,
                                        const BeforeWriting& beforeWriting = {});
 
+// The same two for an archive named in UTF-16, such as a temporary file in a folder whose name code page 936
+// cannot hold (a user name outside it).
+bool UnpackArchive(std::u16string_view archivePath, std::string_view targetFolder,
+                   const BeforeWriting& beforeWriting = {});
+UnpackOutcome UnpackArchiveWithOutcome(std::u16string_view archivePath, std::string_view targetFolder,
+                                       const BeforeWriting& beforeWriting = {});
+
 }  // namespace tvl

@@ -374,9 +374,14 @@ UnpackOutcome UnpackEntries(unzFile archive, const std::u16string& folder, std::
 
 UnpackOutcome UnpackArchiveWithOutcome(std::string_view archivePath, std::string_view targetFolder,
                                        const BeforeWriting& beforeWriting) {
+  return UnpackArchiveWithOutcome(Utf16FromCp936(archivePath), targetFolder, beforeWriting);
+}
+
+UnpackOutcome UnpackArchiveWithOutcome(std::u16string_view archivePath, std::string_view targetFolder,
+                                       const BeforeWriting& beforeWriting) {
   const UnpackOutcome noArchive{UnpackResult::NoArchive, 0, 0};
   if (archivePath.empty() || targetFolder.empty()) return noArchive;
-  std::u16string archiveName = Utf16FromCp936(archivePath);
+  const std::u16string archiveName(archivePath);
   DWORD attributes = ::GetFileAttributesW(Wide(archiveName));
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return noArchive;
 
@@ -403,6 +408,10 @@ UnpackOutcome UnpackArchiveWithOutcome(std::string_view archivePath, std::string
 }
 
 bool UnpackArchive(std::string_view archivePath, std::string_view targetFolder, const BeforeWriting& beforeWriting) {
+  return UnpackArchiveWithOutcome(archivePath, targetFolder, beforeWriting).result == UnpackResult::Unpacked;
+}
+
+bool UnpackArchive(std::u16string_view archivePath, std::string_view targetFolder, const BeforeWriting& beforeWriting) {
   return UnpackArchiveWithOutcome(archivePath, targetFolder, beforeWriting).result == UnpackResult::Unpacked;
 }
 

@@ -20,6 +20,22 @@ bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// Characters Windows keeps out of every file name. A character the folder box or the shell gave that code page
+// 936 cannot hold arrives here as '?', so this also finds a folder that would not be the one the user chose.
+bool HasForbiddenCharacter(std::string_view folder) {
+  constexpr std::string_view kForbidden = "?*<>\"|";
+  for (std::size_t i = 0; i < folder.size(); ++i) {
+    const auto c = static_cast<unsigned char>(folder[i]);
+    // The trail byte of a double-byte character may have the value of '|'.
+    if (c >= 0x81 && c <= 0xFE) {
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string SystemRootFromWindowsDir(std::string_view windowsDir) {
@@ -85,6 +101,9 @@ std::string ChooseDefaultInstallDir(const DriveFacts& drives, const FreeGbLookup
 
 InstallDirCheck CheckInstallDir(std::string& installDir) {
   static const std::string kRootRefused = Cp936FromUtf16(u"请勿将软件安装在驱动器根目录！");
+  static const std::string kCharactersRefused = Cp936FromUtf16(u"安装目录中含有无法使用的字符，请更换安装目录！");
+  // Left as it is, so that the user sees and mends what was typed.
+  if (HasForbiddenCharacter(installDir)) return {false, kCharactersRefused};
   // Files go to installDir + "\" + name, so "D:" would put them into the root just as "D:\" does.
   if (!EndsWith(installDir, ":\\") && !EndsWith(installDir, ":")) return {};
   installDir = JoinFolder(installDir, kFolderName);

@@ -117,5 +117,37 @@ TEST(InstallDir, RootIsRefusedOnceAndTurnedIntoAFolder) {
   Installer().install.installDir.clear();
 }
 
+// A character that code page 936 cannot hold reaches the check as '?' (an emoji as "??"). The folder is left as
+// typed, so the user can mend it; a '|' that is the trail byte of a Chinese character is not one.
+TEST(InstallDir, FolderWithCharactersNoNameMayHoldIsRefusedAsItIs) {
+  const std::string refused =
+      "\xB0\xB2\xD7\xB0\xC4\xBF\xC2\xBC\xD6\xD0\xBA\xAC\xD3\xD0\xCE\xDE\xB7\xA8\xCA\xB9\xD3\xC3\xB5\xC4\xD7\xD6\xB7\xFB"
+      "\xA3\xAC\xC7\xEB\xB8\xFC\xBB\xBB\xB0\xB2\xD7\xB0\xC4\xBF\xC2\xBC\xA3\xA1";  // 安装目录中含有无法使用的字符，请更换安装目录！
+  struct Row {
+    const char* name;
+    std::string installDir;
+    bool accepted;
+  } rows[] = {
+      {"emoji that came in as question marks", "D:\\??\\tarvola", false},
+      {"a character 936 lacks", "D:\\Z?rich", false},
+      {"star", "D:\\a*b", false},
+      {"pipe", "D:\\a|b", false},
+      {"angle bracket", "D:\\a<b", false},
+      {"quote", "D:\\\"a\"", false},
+      {"control character", "D:\\a\tb", false},
+      {"Chinese", "D:\\\xB0\xB2\xD7\xB0", true},
+      {"e acute", "D:\\caf\xA8\xA6", true},
+      {"trail byte of the value of a pipe", "D:\\\xB0|", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string installDir = row.installDir;
+    InstallDirCheck check = CheckInstallDir(installDir);
+    EXPECT_EQ(check.accepted, row.accepted);
+    EXPECT_EQ(check.message, row.accepted ? "" : refused);
+    EXPECT_EQ(installDir, row.installDir);
+  }
+}
+
 }  // namespace
 }  // namespace tvl
