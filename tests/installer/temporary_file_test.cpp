@@ -41,11 +41,14 @@ TEST(TemporaryFile, ArchiveCopyUnpacksFromAFolderCodePage936CannotName) {
   testing::ScratchFolder scratch("temporary-file-wide");
   const std::u16string folder = Utf16FromCp936(scratch.path()) + u"\\Zo\u00EB \U0001F600";
   ASSERT_TRUE(::CreateDirectoryW(Wide(folder), nullptr));
+  // Made first: the archive is built through a file in the temporary folder.
+  const Bytes archive = testing::MakeZip({{"a.txt", "payload"}});
+  ASSERT_FALSE(archive.empty());
   wchar_t saved[MAX_PATH + 1] = {};
   const DWORD savedLength = ::GetEnvironmentVariableW(L"TMP", saved, MAX_PATH + 1);
   ASSERT_TRUE(::SetEnvironmentVariableW(L"TMP", Wide(folder)));
   {
-    TemporaryFile copy = TemporaryFile::Create(testing::MakeZip({{"a.txt", "payload"}}));
+    TemporaryFile copy = TemporaryFile::Create(archive);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy.path().substr(0, folder.size() + 1), folder + u"\\");
     EXPECT_TRUE(UnpackArchive(copy.path(), scratch / "target"));
