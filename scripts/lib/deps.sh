@@ -12,8 +12,10 @@ TVL_PACKAGES=(
   libgtest-dev googletest
   clang-14 libclang-rt-14-dev zlib1g-dev libminizip-dev libssl-dev
   wine wine64 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
-  liblnk-utils procps nsis osslsigncode openssl
+  liblnk-utils procps nsis osslsigncode openssl locales
 )
+# The system locales the Wine prefixes of the locale tests run in (ANSI code pages 936 and 1252).
+TVL_LOCALES=(zh_CN.UTF-8 en_US.UTF-8)
 
 tvl_die() { echo "error: $*" >&2; exit 1; }
 
@@ -78,8 +80,22 @@ tvl_fetch_minizip() {
   rm -rf "$work"
 }
 
+# Wine takes its code pages from the process's locale and quietly falls back to "C" (1252) when the C library
+# lacks it, so the locales are made here when missing.
+tvl_make_locales() {
+  local name have
+  have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | tr -d '-')
+  for name in "${TVL_LOCALES[@]}"; do
+    grep -qx "$(tr 'A-Z' 'a-z' <<<"$name" | tr -d '-')" <<<"$have" && continue
+    [ "$(id -u)" = 0 ] || tvl_die "locale $name missing and not root to make it"
+    echo "making locale $name"
+    localedef -i "${name%%.*}" -f "${name#*.}" "$name" || tvl_die "localedef failed for $name"
+  done
+}
+
 tvl_install_deps() {
   tvl_install_packages
+  tvl_make_locales
   tvl_fetch_minizip
   [ -f /usr/src/googletest/CMakeLists.txt ] || tvl_die "googletest sources missing in /usr/src/googletest (package googletest)"
 }

@@ -21,6 +21,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 WINE_DLL_OVERRIDES = "mscoree=d;mshtml=d;winemenubuilder.exe=d"
@@ -40,6 +41,19 @@ def _kill_group(proc):
         pass
 
 
+def require_locale(name):
+    """Fails unless the C library has the locale: Wine silently runs in "C" (code page 1252) without it."""
+    wanted = name.lower().replace("-", "")
+    have = subprocess.run(["locale", "-a"], capture_output=True, text=True, check=True).stdout.split()
+    if wanted not in (entry.lower().replace("-", "") for entry in have):
+        raise RuntimeError(f"the locale {name} is not installed (scripts/lib/deps.sh generates it)")
+
+
+# Worlds started side by side in one process would otherwise pick the same free display number before either
+# server has made its lock file.
+_DISPLAY_LOCK = threading.Lock()
+
+
 def _free_display():
     for number in range(90, 400):
         if not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{number}"):
@@ -49,9 +63,13 @@ def _free_display():
 
 class WineEnv:
     def __init__(self, fonts=True, version=None, boot_timeout=240, keep_z=True, screen="1280x1024x24",
-                 prefix=None):
-        """prefix: a lasting prefix folder to use (made when missing, kept afterwards) instead of a temporary one."""
+                 prefix=None, locale=None):
+        """prefix: a lasting prefix folder to use (made when missing, kept afterwards) instead of a temporary one.
+        fonts: False leaves the prefix as Wine makes it, without the Chinese face names mapped to a face of the
+        machine. locale: a POSIX locale (e.g. "zh_CN.UTF-8") every Wine process of this world runs in; Wine takes
+        the system locale, and so the ANSI and OEM code pages, from it."""
         self.lasting_prefix = os.path.abspath(prefix) if prefix else None
+        self.locale = locale
         self.fonts = fonts
         self.version = version
         self.boot_timeout = boot_timeout
@@ -87,6 +105,9 @@ class WineEnv:
             WINEARCH="win64",
         )
         env.pop("WINESERVER", None)
+        if self.locale:
+            require_locale(self.locale)
+            env.update(LANG=self.locale, LC_ALL=self.locale)
         if not env.get("DISPLAY"):
             env["DISPLAY"] = self._start_xvfb()
         self.env = env
@@ -120,6 +141,10 @@ class WineEnv:
             self.root = None
 
     def _start_xvfb(self):
+        with _DISPLAY_LOCK:
+            return self._start_xvfb_unlocked()
+
+    def _start_xvfb_unlocked(self):
         number = _free_display()
         self.xvfb = subprocess.Popen(
             ["Xvfb", f":{number}", "-screen", "0", self.screen, "-nolisten", "tcp"],

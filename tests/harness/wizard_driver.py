@@ -15,6 +15,7 @@ walk_to_finish() is the one tour through the wizard's states (welcome, options, 
 end-to-end test and `./scripts/run` both take, saving a screenshot of each state when asked to.
 """
 
+import ctypes
 import functools
 import os
 import subprocess
@@ -290,6 +291,47 @@ class Screen:
 
     def type(self, text):
         self.xdotool("type", "--clearmodifiers", "--delay", 40, text)
+
+    def bind_characters(self, text):
+        """Gives every character of text that no key of the keyboard map makes a free key of its own. xdotool would
+        otherwise remap a key for such a character while typing, and a Wine program, which reads the map when it
+        starts, would drop the character. So call this before starting the program that is to receive them."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+        x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                            ctypes.POINTER(ctypes.c_int)]
+        x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                               ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.env.env["DISPLAY"].encode())
+        if not display:
+            raise RuntimeError(f"cannot open the display {self.env.env['DISPLAY']}")
+        try:
+            low, high, width = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+            x11.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+            count = high.value - low.value + 1
+            mapping = x11.XGetKeyboardMapping(display, low.value, count, ctypes.byref(width))
+            rows = [[mapping[i * width.value + j] for j in range(width.value)] for i in range(count)]
+            x11.XFree(mapping)
+            present = {keysym for row in rows for keysym in row}
+            # Latin-1 characters are their own keysyms; the others are 0x01000000 plus their code point.
+            wanted = []
+            for keysym in (ord(c) if 0x20 <= ord(c) <= 0xFF else 0x01000000 + ord(c) for c in text):
+                if keysym not in present and keysym not in wanted:
+                    wanted.append(keysym)
+            free = [low.value + i for i, row in enumerate(rows) if not any(row)]
+            if len(free) < len(wanted):
+                raise RuntimeError("no free keys left for the characters to type")
+            for keysym, code in zip(wanted, free):
+                x11.XChangeKeyboardMapping(display, code, 1, (ctypes.c_ulong * 1)(keysym), 1)
+            x11.XSync(display, 0)
+        finally:
+            x11.XCloseDisplay(display)
 
     def capture(self, region):
         """A screenshot of a region of the screen."""
