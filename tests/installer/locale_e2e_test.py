@@ -10,9 +10,10 @@ Both install silently from a file name with Chinese distribution tags: LoginConf
 on both, code page 936 whatever the system's own, and both reports must carry the same fields. The two screens
 differ in size, which is how the reports of the two rows are told apart at the one pair of fake services.
 
-The Western row then shows the wizard: the page's texts must be drawn in the system's own face rather than
-vanish for want of the Chinese ones, and folders typed into the folder box with characters outside code page 936
-either install under their own name or are refused with the folder message, never turned into "?"."""
+The Western row then chooses the page's default face: one GDI+ can make, the system's own, rather than a Chinese
+one it lacks (every text without a face of its own would vanish). It shows the wizard: the page's texts are
+there, and folders typed into the folder box with characters outside code page 936 either install under their
+own name or are refused with the folder message, never turned into "?"."""
 
 import argparse
 import os
@@ -226,6 +227,16 @@ class AnyLocale(unittest.TestCase):
                 self.assertEqual(marker, b"<PID>" + "中文".encode("gbk") + b"</>")
 
     # -- the Western row's page -----------------------------------------------------------------------------------
+    def test_ui_default_face_can_be_made_without_chinese_faces(self):
+        env = self.western.env
+        program = os.path.join(env.c_drive(), "inst", "installer_platform_test.exe")
+        shutil.copyfile(ARGS.platform_test, program)
+        result = env.run(["wine", "C:\\inst\\installer_platform_test.exe", "--gtest_filter=UiFontChoice.*"],
+                         timeout=120)
+        out = result.stdout.decode(errors="replace")
+        self.assertEqual(result.returncode, 0, out[-3000:])
+        self.assertIn("[  PASSED  ] 1 test", out, "the font choice test did not run")
+
     def test_page_texts_and_folders_outside_the_code_page_without_chinese_faces(self):
         row = self.western
         env = row.env
@@ -274,6 +285,7 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--payload", required=True)
     parser.add_argument("--build", required=True, help="the build folder, for its report settings")
+    parser.add_argument("--platform-test", required=True, help="installer_platform_test.exe, for its font choice test")
     parser.add_argument("--screenshots", help="where a screenshot goes when a wait on the page runs out")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
