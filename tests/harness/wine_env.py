@@ -41,6 +41,37 @@ def _kill_group(proc):
         pass
 
 
+def _wait_capturing(args, timeout, capture, input, on_timeout, **popen_kwargs):
+    """Runs args in a session of its own and waits for it to end, not for its output to close: a wineserver or
+    a helper process that Wine starts inherits stdout and stderr and may outlive the program by minutes. Output
+    goes to temporary files, read once the program has ended. On timeout the group is killed and on_timeout
+    runs. Returns (exit code or None after a timeout, stdout bytes, stderr bytes), the bytes None without capture."""
+    with tempfile.TemporaryFile() as out_file, tempfile.TemporaryFile() as err_file:
+        proc = subprocess.Popen(
+            args, start_new_session=True,
+            stdin=subprocess.PIPE if input is not None else subprocess.DEVNULL,
+            stdout=out_file if capture else None,
+            stderr=err_file if capture else None, **popen_kwargs)
+        if input is not None:
+            try:
+                proc.stdin.write(input)
+            except BrokenPipeError:
+                pass
+            proc.stdin.close()
+        returncode = None
+        try:
+            returncode = proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            _kill_group(proc)
+            on_timeout()
+            proc.wait()
+        if not capture:
+            return returncode, None, None
+        out_file.seek(0)
+        err_file.seek(0)
+        return returncode, out_file.read(), err_file.read()
+
+
 def require_locale(name):
     """Fails unless the C library has the locale: Wine silently runs in "C" (code page 1252) without it."""
     wanted = name.lower().replace("-", "")
@@ -167,19 +198,11 @@ class WineEnv:
         env = dict(self.env)
         if extra_env:
             env.update(extra_env)
-        proc = subprocess.Popen(
-            args, env=env, cwd=cwd, start_new_session=True,
-            stdin=subprocess.PIPE if input is not None else subprocess.DEVNULL,
-            stdout=subprocess.PIPE if capture else None,
-            stderr=subprocess.PIPE if capture else None)
-        try:
-            out, err = proc.communicate(input=input, timeout=timeout)
-        except subprocess.TimeoutExpired:
-            _kill_group(proc)
-            self.kill_wine()
-            proc.communicate()
+        returncode, out, err = _wait_capturing(args, timeout, capture, input, on_timeout=self.kill_wine,
+                                               env=env, cwd=cwd)
+        if returncode is None:
             raise WineTimeout(f"{' '.join(map(str, args))} did not finish within {timeout} s and was killed")
-        result = subprocess.CompletedProcess(args, proc.returncode, out, err)
+        result = subprocess.CompletedProcess(args, returncode, out, err)
         if check and result.returncode != 0:
             raise RuntimeError(f"{' '.join(map(str, args))} failed with {result.returncode}: "
                                f"{(err or b'').decode(errors='replace')[-2000:]}")
@@ -308,19 +331,18 @@ def _checked_exit_code(returncode, out):
 
 def _run(timeout, argv):
     if os.environ.get("TVL_WINE_SESSION") == "1" and os.environ.get("WINEPREFIX"):
-        proc = subprocess.Popen(argv, start_new_session=True, stdout=subprocess.PIPE)
-        try:
-            out, _ = proc.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            _kill_group(proc)
-            subprocess.run(["wineserver", "-k"], timeout=30)
-            out, _ = proc.communicate()
-            sys.stdout.buffer.write(out)
-            print(f"wine_env: {' '.join(argv)} did not finish within {timeout} s and was killed", file=sys.stderr)
-            return 124
+        # Neither of ctest's pipes is handed to Wine: a server it starts would hold them open after the test.
+        returncode, out, err = _wait_capturing(argv, timeout, True, None,
+                                               on_timeout=lambda: subprocess.run(["wineserver", "-k"], timeout=30,
+                                                                                 capture_output=True))
         sys.stdout.buffer.write(out)
         sys.stdout.flush()
-        return _checked_exit_code(proc.returncode, out)
+        sys.stderr.buffer.write(err)
+        sys.stderr.flush()
+        if returncode is None:
+            print(f"wine_env: {' '.join(argv)} did not finish within {timeout} s and was killed", file=sys.stderr)
+            return 124
+        return _checked_exit_code(returncode, out)
     with WineEnv() as env:
         try:
             result = env.run(argv, timeout=timeout)

@@ -31,6 +31,22 @@ class GtestExitCodeTest(unittest.TestCase):
                 self.assertEqual(wine_env._checked_exit_code(returncode, out), expected)
 
 
+class WaitCapturingTest(unittest.TestCase):
+    def test_the_wait_ends_with_the_program_not_with_what_it_left_behind(self):
+        # A process the program leaves behind (as Wine leaves a server) still holds stdout and stderr.
+        start = time.monotonic()
+        returncode, out, err = wine_env._wait_capturing(
+            ["sh", "-c", "sleep 30 & echo out; echo err >&2; exit 3"], 20, True, None, on_timeout=lambda: None)
+        self.assertLess(time.monotonic() - start, 10)
+        self.assertEqual((returncode, out, err), (3, b"out\n", b"err\n"))
+
+    def test_a_program_that_overstays_is_killed_and_what_it_wrote_is_kept(self):
+        called = []
+        returncode, out, _ = wine_env._wait_capturing(
+            ["sh", "-c", "echo started; sleep 30"], 1, True, None, on_timeout=lambda: called.append(1))
+        self.assertEqual((returncode, out, called), (None, b"started\n", [1]))
+
+
 class WineEnvTest(unittest.TestCase):
     def test_prefix_drives_version_and_bounds(self):
         with tempfile.TemporaryDirectory() as d_drive:
