@@ -198,11 +198,22 @@ class WineEnv:
         env = dict(self.env)
         if extra_env:
             env.update(extra_env)
-        returncode, out, err = _wait_capturing(args, timeout, capture, input, on_timeout=self.kill_wine,
-                                               env=env, cwd=cwd)
-        if returncode is None:
+        # Waits for the output to close, which is later than the program's end when the run started a
+        # wineserver: the server then ends with it, so the next command starts a fresh one that sees the drives
+        # and registry as the test has left them since.
+        proc = subprocess.Popen(
+            args, env=env, cwd=cwd, start_new_session=True,
+            stdin=subprocess.PIPE if input is not None else subprocess.DEVNULL,
+            stdout=subprocess.PIPE if capture else None,
+            stderr=subprocess.PIPE if capture else None)
+        try:
+            out, err = proc.communicate(input=input, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            _kill_group(proc)
+            self.kill_wine()
+            proc.communicate()
             raise WineTimeout(f"{' '.join(map(str, args))} did not finish within {timeout} s and was killed")
-        result = subprocess.CompletedProcess(args, returncode, out, err)
+        result = subprocess.CompletedProcess(args, proc.returncode, out, err)
         if check and result.returncode != 0:
             raise RuntimeError(f"{' '.join(map(str, args))} failed with {result.returncode}: "
                                f"{(err or b'').decode(errors='replace')[-2000:]}")
