@@ -20,7 +20,9 @@ TEST(UiFontChoice, ChoosesYaHeiOrElseAFaceGdiplusCanMake) {
   const bool yaHeiAvailable = static_cast<bool>(CreateFont(Utf16FromCp936(yaHei), 12.0f, 0));
   SetUiDefaultFontName(SongTiFontName());
   ChooseUiDefaultFont();
-  if (yaHeiAvailable) EXPECT_EQ(UiDefaultFontName(), yaHei);
+  if (yaHeiAvailable) {
+    EXPECT_EQ(UiDefaultFontName(), yaHei);
+  }
   EXPECT_TRUE(CreateFont(Utf16FromCp936(UiDefaultFontName()), 12.0f, 0))
       << "the default face cannot be made: " << UiDefaultFontName();
 }
