@@ -176,7 +176,8 @@ class Interruptions(unittest.TestCase):
                 if result.returncode != 0:
                     self.skipTest(f"a small tmpfs cannot be mounted here: {result.stderr.strip()}")
                 try:
-                    self.assertEqual(self.run_installer(), 1)
+                    # Too little room, before or during the writing, is its own exit code: the deployer can act on it.
+                    self.assertEqual(self.run_installer(), 3)
                     self.assert_each_file_old_new_or_absent(allow_old=False)
                     self.assertEqual(self.partial_files(), [], "partial files")
                     written = [n for n in self.payload if os.path.exists(self.host(n))]
