@@ -3,6 +3,7 @@
 #include "base/codepage.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tvl {
 namespace {
@@ -113,8 +114,9 @@ FolderChoice ReadInstallFolderArgument(std::u16string_view given) {
   if (folder.empty()) return {FolderVerdict::Empty, {}};
   // Files go to folder + "\" + name: with its separators gone, "D:\\" is the root "D:" just as "D:\" is.
   while (folder.size() > 1 && folder.back() == u'\\') folder.pop_back();
-  std::string text = Cp936FromUtf16(folder);
-  if (Utf16FromCp936(text) != folder) return {FolderVerdict::NotInCodePage, {}};
+  const std::optional<std::string> exact = ExactCp936FromUtf16(folder);
+  if (!exact) return {FolderVerdict::NotInCodePage, {}};
+  const std::string& text = *exact;
 
   bool drive = folder.size() >= 2 && IsDriveLetter(folder[0]) && folder[1] == u':';
   if (drive) {
