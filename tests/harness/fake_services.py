@@ -34,6 +34,8 @@ import time
 import urllib.parse
 import zlib
 
+from lifetime import StartStop
+
 STATISTICS_PATH = "/TvlApi/Stat/Statistics.php"
 PROMOTION_PATH = "/post.asp"
 HOLD = "<hold>"
@@ -314,7 +316,7 @@ def _misbehave(handler, fake, answer):
 _MISBEHAVIOURS = (TRICKLE, ENDLESS, RESET, MALFORMED, MANY_HEADERS)
 
 
-class FakeServices:
+class FakeServices(StartStop):
     """Both fake services on 127.0.0.1. stat_port / promo_port: a port, 0 for any free one (see .stat_port and
     .promo_port afterwards), or None to leave that service down. A busy port is retried for bind_wait seconds,
     since another test run on the machine may hold the fixed test ports for a while."""
@@ -340,18 +342,6 @@ class FakeServices:
         return cls(settings.stat_port, settings.promo_port, stat_key=settings.stat_key, **kwargs)
 
     # -- lifetime ---------------------------------------------------------
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-        return False
-
     def start(self):
         for service, port in self._requested_ports.items():
             if port is not None:

@@ -17,6 +17,8 @@ import os
 import subprocess
 import threading
 
+from lifetime import StartStop
+
 CLONE_NEWNET = 0x40000000
 _libc = ctypes.CDLL(None, use_errno=True)
 _enter_lock = threading.Lock()
@@ -40,24 +42,12 @@ def _setns(fd):
         raise OSError(error, f"setns: {os.strerror(error)}")
 
 
-class NetNamespace:
+class NetNamespace(StartStop):
     def __init__(self, mac, peer_mac):
         """mac, peer_mac: the two ends of the link (WMI lists both, in an order of its own)."""
         self.mac = mac
         self.peer_mac = peer_mac
         self.holder = None
-
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-        return False
 
     def start(self):
         script = ("set -e; ip link set lo up; "

@@ -14,15 +14,19 @@ from the shell:
 """
 
 import argparse
+import contextlib
 import os
 import re
 import shutil
 import signal
+import string
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+
+from lifetime import StartStop
 
 WINE_DLL_OVERRIDES = "mscoree=d;mshtml=d;winemenubuilder.exe=d"
 FONT_REPLACEMENTS = ("宋体", "微软雅黑", "SimSun", "Microsoft YaHei")
@@ -92,7 +96,20 @@ def _free_display():
     raise RuntimeError("no free X display number")
 
 
-class WineEnv:
+def keep_only_drives(prefix, **drives):
+    """In a prefix, removes every drive letter but c: and maps the given letters to host folders (made if
+    missing)."""
+    dosdevices = os.path.join(prefix, "dosdevices")
+    for letter in string.ascii_lowercase:
+        link = os.path.join(dosdevices, f"{letter}:")
+        if letter != "c" and os.path.lexists(link):
+            os.remove(link)
+    for letter, path in drives.items():
+        os.makedirs(path, exist_ok=True)
+        os.symlink(os.path.abspath(path), os.path.join(dosdevices, f"{letter.lower()}:"))
+
+
+class WineEnv(StartStop):
     def __init__(self, fonts=True, version=None, boot_timeout=240, keep_z=True, screen="1280x1024x24",
                  prefix=None, locale=None):
         """prefix: a lasting prefix folder to use (made when missing, kept afterwards) instead of a temporary one.
@@ -112,18 +129,6 @@ class WineEnv:
         self.env = None
 
     # -- lifetime ---------------------------------------------------------
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-        return False
-
     def start(self):
         self.root = tempfile.mkdtemp(prefix="tvl-wine-")
         self.prefix = self.lasting_prefix or os.path.join(self.root, "prefix")
@@ -291,6 +296,18 @@ class WineEnv:
         if os.path.islink(link) or os.path.exists(link):
             os.remove(link)
 
+    def use_only_drives(self, **drives):
+        """Only c: and the given letters, each mapped to a host folder (made if missing), remain. A running
+        wineserver keeps the drives it saw: kill_wine() before the next program that must see these."""
+        keep_only_drives(self.prefix, **drives)
+
+    def use_fresh_d(self, work):
+        """Only c: and a new empty d: made inside work remain, so the default install folder is D:\\tarvola and
+        nothing an installer does reaches the host. Returns d:'s host folder."""
+        drive = tempfile.mkdtemp(prefix="d-", dir=work)
+        self.use_only_drives(d=drive)
+        return drive
+
     def windows_path(self, host_path):
         """The name Wine gives a host path: through z: while it exists, else through a drive that maps a parent."""
         host_path = os.path.abspath(host_path)
@@ -320,6 +337,21 @@ class WineEnv:
         return os.path.realpath(self.drive_link("c"))
 
 
+def in_session():
+    """Whether this process runs inside `wine_env.py session`, whose prefix it may then use."""
+    return os.environ.get("TVL_WINE_SESSION") == "1" and bool(os.environ.get("WINEPREFIX"))
+
+
+def session_or_fresh():
+    """A context giving the enclosing session's world when there is one, else a fresh private one."""
+    if in_session():
+        env = WineEnv()
+        env.prefix = os.environ["WINEPREFIX"]
+        env.env = dict(os.environ)
+        return contextlib.nullcontext(env)
+    return WineEnv()
+
+
 def _session(argv):
     with WineEnv() as env:
         result = subprocess.run(argv, env={**env.env, "TVL_WINE_SESSION": "1"})
@@ -341,7 +373,7 @@ def _checked_exit_code(returncode, out):
 
 
 def _run(timeout, argv):
-    if os.environ.get("TVL_WINE_SESSION") == "1" and os.environ.get("WINEPREFIX"):
+    if in_session():
         # Neither of ctest's pipes is handed to Wine: a server it starts would hold them open after the test.
         returncode, out, err = _wait_capturing(argv, timeout, True, None,
                                                on_timeout=lambda: subprocess.run(["wineserver", "-k"], timeout=30,

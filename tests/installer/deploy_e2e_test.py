@@ -10,11 +10,9 @@ import argparse
 import ctypes
 import os
 import shutil
-import string
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import zipfile
 
@@ -73,11 +71,7 @@ class Deploy(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
 
     def setUp(self):
-        self.drive = tempfile.mkdtemp(prefix="d-", dir=self.work)
-        for letter in string.ascii_lowercase:
-            if letter != "c":
-                self.env.remove_drive(letter)
-        self.env.set_drive("d", self.drive)
+        self.drive = self.env.use_fresh_d(self.work)
         self.env.kill_wine()
 
     def run_installer(self, *args, exe=None):

@@ -15,7 +15,6 @@ import argparse
 import os
 import shutil
 import signal
-import string
 import subprocess
 import sys
 import tempfile
@@ -31,8 +30,9 @@ from fake_services import (ENDLESS, HOLD, MALFORMED, MANY_HEADERS, RESET, TRICKL
                            FakeServices, decipher_hex, redirect_to, unpack_packed_data)
 from folders import folder_tree  # noqa: E402
 from net_namespace import NetNamespace  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from wine_env import WineEnv, keep_only_drives  # noqa: E402
 from wizard_driver import Wizard, walk_to_finish  # noqa: E402
+from lifetime import unittest_main, without_display  # noqa: E402
 
 ARGS = None
 # The report's bound (kReportPhaseMs in src/reporting/report_flow.h): from the start of the report, which comes
@@ -130,12 +130,7 @@ class CaseRun:
     def prepare(self):
         clone_prefix(self.template.prefix, self.prefix)
         self.env = dict(self.template.env, WINEPREFIX=self.prefix)
-        dosdevices = os.path.join(self.prefix, "dosdevices")
-        for letter in string.ascii_lowercase:
-            if letter != "c" and os.path.lexists(os.path.join(dosdevices, f"{letter}:")):
-                os.remove(os.path.join(dosdevices, f"{letter}:"))
-        os.makedirs(self.drive)
-        os.symlink(self.drive, os.path.join(dosdevices, "d:"))
+        keep_only_drives(self.prefix, d=self.drive)
         inst = os.path.join(self.prefix, "drive_c", "inst")
         os.makedirs(inst, exist_ok=True)
         shutil.copyfile(ARGS.exe, os.path.join(inst, INSTALLER_NAME))
@@ -225,29 +220,26 @@ class HostileNetwork(unittest.TestCase):
         cls.archive = zipfile.ZipFile(ARGS.payload)
         # One private display for every case: its socket is a file, which every namespace reaches (the abstract
         # one Xlib tries first is per namespace). No TCP display would be reachable from inside.
-        display = os.environ.pop("DISPLAY", None)
         cls.template = WineEnv(keep_z=False)
         cls.runs = [CaseRun(case, i, cls.work, cls.template, cls.settings) for i, case in enumerate(CASES)]
         cls.wizard_run = CaseRun(Case("wizard, both services stalled", HOLD, HOLD, False, True), len(CASES),
                                  cls.work, cls.template, cls.settings)
         cls.wizard_outcome = {}
-        try:
-            cls.template.start()
-            # The template's server has saved the registry and gone (start waits for it), so the copies are whole.
-            threads = [threading.Thread(target=run_case, args=(run,)) for run in cls.runs]
-            threads.append(threading.Thread(target=cls.drive_wizard, args=(cls.wizard_run, cls.wizard_outcome)))
-            started = time.monotonic()
-            for thread in threads:
-                thread.start()
-            for thread in threads:
-                thread.join()
-            print(f"{len(threads)} cases side by side in {time.monotonic() - started:.1f} s", file=sys.stderr)
-        except BaseException:
-            cls.tearDownClass()
-            raise
-        finally:
-            if display is not None:
-                os.environ["DISPLAY"] = display
+        with without_display():
+            try:
+                cls.template.start()
+                # The template's server has saved the registry and gone (start waits for it), so the copies are whole.
+                threads = [threading.Thread(target=run_case, args=(run,)) for run in cls.runs]
+                threads.append(threading.Thread(target=cls.drive_wizard, args=(cls.wizard_run, cls.wizard_outcome)))
+                started = time.monotonic()
+                for thread in threads:
+                    thread.start()
+                for thread in threads:
+                    thread.join()
+                print(f"{len(threads)} cases side by side in {time.monotonic() - started:.1f} s", file=sys.stderr)
+            except BaseException:
+                cls.tearDownClass()
+                raise
 
     @classmethod
     def tearDownClass(cls):
@@ -358,14 +350,12 @@ class HostileNetwork(unittest.TestCase):
 
 
 def main():
-    global ARGS
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--payload", required=True)
     parser.add_argument("--ping", required=True, help="window_ping.exe")
     parser.add_argument("--build", required=True, help="the build folder, for its report settings")
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    unittest_main(parser)
 
 
 if __name__ == "__main__":

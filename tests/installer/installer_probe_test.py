@@ -8,13 +8,13 @@ line per value as code-page-936 text."""
 import argparse
 import os
 import shutil
-import string
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from wine_env import WineEnv  # noqa: E402
+from lifetime import unittest_main  # noqa: E402
 
 ARGS = None
 GB = 1 << 30
@@ -59,11 +59,7 @@ class InstallerProbe(unittest.TestCase):
 
     def use_drives(self, **drives):
         """Only c: and the given letters (mapped to host folders) remain; Wine is restarted to see them."""
-        for letter in string.ascii_lowercase:
-            if letter != "c":
-                self.env.remove_drive(letter)
-        for letter, path in drives.items():
-            self.env.set_drive(letter, path)
+        self.env.use_only_drives(**drives)
         self.env.kill_wine()
 
     def folder(self, name, parent=None):
@@ -143,11 +139,9 @@ class InstallerProbe(unittest.TestCase):
 
 
 def main():
-    global ARGS
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--probe", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    unittest_main(parser)
 
 
 if __name__ == "__main__":

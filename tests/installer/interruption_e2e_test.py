@@ -10,7 +10,6 @@ import argparse
 import os
 import shutil
 import signal
-import string
 import subprocess
 import sys
 import tempfile
@@ -22,6 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from folders import folder_tree  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
 from wizard_driver import wine_processes  # noqa: E402
+from lifetime import unittest_main  # noqa: E402
 
 ARGS = None
 RUN_BOUND_SECONDS = 240
@@ -59,9 +59,7 @@ class Interruptions(unittest.TestCase):
 
     def setUp(self):
         self.env.kill_wine()
-        for letter in string.ascii_lowercase:
-            if letter != "c":
-                self.env.remove_drive(letter)
+        self.env.use_only_drives()
 
     def use_drive(self, path):
         """path becomes d:, so the default install folder is D:\\tarvola."""
@@ -192,12 +190,10 @@ class Interruptions(unittest.TestCase):
 
 
 def main():
-    global ARGS
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--payload", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    unittest_main(parser)
 
 
 if __name__ == "__main__":

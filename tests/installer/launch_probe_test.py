@@ -5,13 +5,12 @@ with its exact text, caption and style, silent mode shows nothing, and both end 
 import argparse
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from wine_env import WineEnv  # noqa: E402
+from lifetime import unittest_main  # noqa: E402
 
 ARGS = None
 MB_OK_ICONERROR = 0x10
@@ -45,11 +44,9 @@ class LaunchWithoutMainProgram(unittest.TestCase):
 
 
 def main():
-    global ARGS
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--probe", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    unittest_main(parser)
 
 
 if __name__ == "__main__":

@@ -18,7 +18,6 @@ own name or are refused with the folder message, never turned into "?"."""
 import argparse
 import os
 import shutil
-import string
 import subprocess
 import sys
 import tempfile
@@ -30,6 +29,7 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from fake_services import BuildSettings, FakeServices, decipher_hex  # noqa: E402
 from folders import folder_tree  # noqa: E402
+from lifetime import unittest_main, without_display  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
 from wizard_driver import (EDIT_HOST_CAPTION, QUESTION_CAPTION, Region, Screen, Wizard, artwork,  # noqa: E402
                            wait_until)
@@ -67,10 +67,7 @@ class Row:
         self.env.start()
         os.makedirs(os.path.join(self.env.c_drive(), "inst"))
         self.drive = tempfile.mkdtemp(prefix=f"d-{self.name}-", dir=work)
-        for letter in string.ascii_lowercase:
-            if letter != "c":
-                self.env.remove_drive(letter)
-        self.env.set_drive("d", self.drive)
+        self.env.use_only_drives(d=self.drive)
         # Without the locale on the machine Wine would quietly run in code page 1252, and the rows would not differ.
         acp = self.env.run(["wine", "reg", "query", r"HKLM\System\CurrentControlSet\Control\Nls\CodePage",
                             "/v", "ACP"], timeout=60, check=True).stdout.decode(errors="replace").split()
@@ -150,24 +147,23 @@ class AnyLocale(unittest.TestCase):
         cls.work = tempfile.mkdtemp(prefix="tvl-locale-")
         cls.archive = zipfile.ZipFile(ARGS.payload)
         cls.settings = BuildSettings.from_cache(ARGS.build)
-        cls.chinese = Row("936", "zh_CN.UTF-8", True, "1280x1024x24")
-        cls.western = Row("1252", "en_US.UTF-8", False, "1024x768x24")
+        # Sizes no other test's display has: the services listen on the build's fixed ports, where installers of
+        # other tests running on this machine report too.
+        cls.chinese = Row("936", "zh_CN.UTF-8", True, "1288x1016x24")
+        cls.western = Row("1252", "en_US.UTF-8", False, "1032x776x24")
         cls.rows = [cls.chinese, cls.western]
         # Each row on a display of its own, whatever the caller has: the screen sizes tell the reports apart.
-        display = os.environ.pop("DISPLAY", None)
         cls.fake = FakeServices.from_build(ARGS.build)
-        try:
-            cls.fake.start()
-            run_side_by_side(cls.rows, lambda row: row.start(cls.work))
-            start = time.monotonic()
-            run_side_by_side(cls.rows, Row.install_silently)
-            print(f"both silent installs ended after {time.monotonic() - start:.1f} s", file=sys.stderr)
-        except BaseException:
-            cls.tearDownClass()
-            raise
-        finally:
-            if display is not None:
-                os.environ["DISPLAY"] = display
+        with without_display():
+            try:
+                cls.fake.start()
+                run_side_by_side(cls.rows, lambda row: row.start(cls.work))
+                start = time.monotonic()
+                run_side_by_side(cls.rows, Row.install_silently)
+                print(f"both silent installs ended after {time.monotonic() - start:.1f} s", file=sys.stderr)
+            except BaseException:
+                cls.tearDownClass()
+                raise
 
     @classmethod
     def tearDownClass(cls):
@@ -280,15 +276,13 @@ class AnyLocale(unittest.TestCase):
 
 
 def main():
-    global ARGS
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--payload", required=True)
     parser.add_argument("--build", required=True, help="the build folder, for its report settings")
     parser.add_argument("--platform-test", required=True, help="installer_platform_test.exe, for its font choice test")
     parser.add_argument("--screenshots", help="where a screenshot goes when a wait on the page runs out")
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    unittest_main(parser)
 
 
 if __name__ == "__main__":

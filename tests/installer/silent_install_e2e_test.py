@@ -11,7 +11,6 @@ that climbs out of the install folder, of the same length as the name it replace
 import argparse
 import os
 import shutil
-import string
 import subprocess
 import sys
 import tempfile
@@ -23,6 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from fake_services import BuildSettings, FakeServices, decipher_hex, unpack_packed_data  # noqa: E402
 from folders import folder_tree  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
+from lifetime import unittest_main  # noqa: E402
 
 ARGS = None
 # The install, the report attempt against services that are down, and the process end.
@@ -73,11 +73,7 @@ class SilentInstall(unittest.TestCase):
 
     def setUp(self):
         # A fresh d: for each case, and no other drive than c: the default install folder is then D:\tarvola.
-        self.drive = tempfile.mkdtemp(prefix="d-", dir=self.work)
-        for letter in string.ascii_lowercase:
-            if letter != "c":
-                self.env.remove_drive(letter)
-        self.env.set_drive("d", self.drive)
+        self.drive = self.env.use_fresh_d(self.work)
         self.env.kill_wine()
         self.install_dir = os.path.join(self.drive, "tarvola")
 
@@ -232,14 +228,12 @@ class SilentInstall(unittest.TestCase):
 
 
 def main():
-    global ARGS
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--payload", required=True)
     parser.add_argument("--linger", required=True)
     parser.add_argument("--build", required=True, help="the build folder, for its report settings")
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    unittest_main(parser)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,6 @@ import getpass
 import os
 import re
 import shutil
-import string
 import subprocess
 import sys
 import tempfile
@@ -19,6 +18,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from folders import folder_tree  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
+from lifetime import unittest_main  # noqa: E402
 
 ARGS = None
 RUN_BOUND_SECONDS = 240
@@ -93,11 +93,7 @@ class SystemIntegration(unittest.TestCase):
 
     # -- helpers ------------------------------------------------------------
     def use_d_drive(self):
-        self.drive = tempfile.mkdtemp(prefix="d-", dir=self.work)
-        for letter in string.ascii_lowercase:
-            if letter != "c":
-                self.env.remove_drive(letter)
-        self.env.set_drive("d", self.drive)
+        self.drive = self.env.use_fresh_d(self.work)
         self.install_dir = os.path.join(self.drive, "tarvola")
         self.install_dir_windows = "D:\\tarvola"
 
@@ -334,12 +330,10 @@ class SystemIntegration(unittest.TestCase):
                 self.assertIsNone(self.run_value())
 
 def main():
-    global ARGS
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--build", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    unittest_main(parser)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,6 @@ in the --screenshots folder, and so is a screenshot of the screen whenever a wai
 import argparse
 import os
 import shutil
-import string
 import sys
 import tempfile
 import unittest
@@ -20,6 +19,7 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from fake_services import FakeServices  # noqa: E402
 from folders import folder_tree  # noqa: E402
+from lifetime import unittest_main, without_display  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
 from wizard_driver import (MAIN_PROGRAM, QUESTION_CAPTION, BLACK, Wizard, artwork, walk_to_finish,  # noqa: E402
                            wait_until, wine_processes)
@@ -42,20 +42,17 @@ class InstallerWizard(unittest.TestCase):
         os.makedirs(cls.shots)
         # A private display whatever the caller has: no window manager moves or decorates the page, no other
         # program's window covers it, and the pointer and focus are only this test's.
-        display = os.environ.pop("DISPLAY", None)
         cls.env = WineEnv(keep_z=False)
         cls.fake = FakeServices.from_build(ARGS.build)
-        try:
-            cls.env.start()
-            os.makedirs(os.path.join(cls.env.c_drive(), "inst"))
-            shutil.copyfile(ARGS.exe, cls.env.host_path(INSTALLER))
-            cls.fake.start()
-        except BaseException:
-            cls.tearDownClass()
-            raise
-        finally:
-            if display is not None:
-                os.environ["DISPLAY"] = display
+        with without_display():
+            try:
+                cls.env.start()
+                os.makedirs(os.path.join(cls.env.c_drive(), "inst"))
+                shutil.copyfile(ARGS.exe, cls.env.host_path(INSTALLER))
+                cls.fake.start()
+            except BaseException:
+                cls.tearDownClass()
+                raise
         cls.archive = zipfile.ZipFile(ARGS.payload)
 
     @classmethod
@@ -66,11 +63,7 @@ class InstallerWizard(unittest.TestCase):
 
     def setUp(self):
         # Only c: and a fresh d:, so the default install folder is D:\tarvola and nothing reaches the host.
-        self.drive = tempfile.mkdtemp(prefix="d-", dir=self.work)
-        for letter in string.ascii_lowercase:
-            if letter != "c":
-                self.env.remove_drive(letter)
-        self.env.set_drive("d", self.drive)
+        self.drive = self.env.use_fresh_d(self.work)
         self.fake.clear()
         self.wizard = None
 
@@ -221,14 +214,12 @@ class InstallerWizard(unittest.TestCase):
 
 
 def main():
-    global ARGS
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--payload", required=True)
     parser.add_argument("--build", required=True, help="the build folder, for its report settings")
     parser.add_argument("--screenshots", help="where to keep the screenshots (default: a temporary folder)")
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    unittest_main(parser)
 
 
 if __name__ == "__main__":

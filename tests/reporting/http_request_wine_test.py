@@ -16,7 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 from http_peer import HttpPeer  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from wine_env import session_or_fresh  # noqa: E402
 
 PROBE = None
 USER_AGENT = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"
@@ -27,16 +27,6 @@ FAILURE_RESULT = bytes(255)
 MAX_BODY = 1 << 20
 CANCEL_WAIT_MS = 500  # kHttpCancelWaitMs: what a request cut short at its bound may take to return
 PROBE_BOUND_S = 120  # no single request may hold the probe longer than this
-
-
-def open_wine():
-    """The enclosing session's prefix when there is one, else a fresh private one."""
-    if os.environ.get("TVL_WINE_SESSION") == "1" and os.environ.get("WINEPREFIX"):
-        env = WineEnv()
-        env.prefix = os.environ["WINEPREFIX"]
-        env.env = dict(os.environ)
-        return contextlib.nullcontext(env)
-    return WineEnv()
 
 
 def hex_arg(data):
@@ -54,7 +44,7 @@ class HttpRequestUnderWine(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.stack = contextlib.ExitStack()
-        cls.wine = cls.stack.enter_context(open_wine())
+        cls.wine = cls.stack.enter_context(session_or_fresh())
         cls.peer = cls.stack.enter_context(HttpPeer())
 
     @classmethod

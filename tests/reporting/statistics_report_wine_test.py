@@ -22,7 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 from fake_services import (BuildSettings, FakeServices, decipher_hex,  # noqa: E402
                            unpack_packed_data)
-from wine_env import WineEnv  # noqa: E402
+from wine_env import session_or_fresh  # noqa: E402
 
 PROBE = FAKE_SYSTEMINFO = BUILD_DIR = None
 PROBE_BOUND_S = 300
@@ -33,16 +33,6 @@ CHINESE_OS_SENT = urllib.parse.quote(CHINESE_OS_NAME.encode("utf-8"), safe="-.")
 VERSION_OS_SENT = "Windows%20XP"
 TOKEN = re.compile(r"[A-Za-z1-9]{32}")
 REPORT_WITHIN_S = 60
-
-
-def open_wine():
-    """The enclosing session's prefix when there is one, else a fresh private one."""
-    if os.environ.get("TVL_WINE_SESSION") == "1" and os.environ.get("WINEPREFIX"):
-        env = WineEnv()
-        env.prefix = os.environ["WINEPREFIX"]
-        env.env = dict(os.environ)
-        return contextlib.nullcontext(env)
-    return WineEnv()
 
 
 def first_host_adapter_mac():
@@ -86,7 +76,7 @@ class StatisticsReportUnderWine(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.stack = contextlib.ExitStack()
-        cls.wine = cls.stack.enter_context(open_wine())
+        cls.wine = cls.stack.enter_context(session_or_fresh())
         cls.settings = BuildSettings.from_cache(BUILD_DIR)
         probe_name = os.path.basename(PROBE)
         cls.wine.import_reg([f"[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\{probe_name}]", '"Version"="winxp"'])
