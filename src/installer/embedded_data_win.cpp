@@ -1,6 +1,6 @@
 #include "installer/embedded_data.h"
 
-#include "ui/runtime/resource_pack.h"
+#include "pack/resource_pack.h"
 
 #include <windows.h>
 

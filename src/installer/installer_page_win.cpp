@@ -12,7 +12,7 @@
 #include "installer/free_space.h"
 #include "installer/install_job.h"
 #include "installer/system_integration.h"
-#include "ui/runtime/resource_pack.h"
+#include "pack/resource_pack.h"
 #include "ui/runtime/skin_pack.h"
 
 namespace tvl {

@@ -6,7 +6,7 @@
 #include "installer/close_installer.h"
 #include "installer/core/command_line.h"
 #include "installer/core/deploy_arguments.h"
-#include "installer/core/distribution_tags.h"
+#include "base/distribution_tags.h"
 #include "installer/core/installer_types.h"
 #include "installer/default_install_dir.h"
 #include "installer/embedded_data.h"
@@ -19,7 +19,7 @@
 #include "installer/ui_font_choice.h"
 #include "reporting/statistics_report.h"
 #include "ui/runtime/gdiplus_state.h"
-#include "ui/runtime/resource_pack.h"
+#include "pack/resource_pack.h"
 #include "ui/runtime/skin_pack.h"
 #include "ui/runtime/ui_default_font.h"
 

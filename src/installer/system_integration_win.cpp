@@ -6,7 +6,7 @@
 #include "base/user_interface.h"
 #include "installer/close_installer.h"
 #include "installer/core/installer_types.h"
-#include "installer/os_version.h"
+#include "base/os_version.h"
 #include "installer/registry_value.h"
 #include "installer/shell_link.h"
 

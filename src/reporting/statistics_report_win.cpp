@@ -5,7 +5,7 @@
 #include "base/tick_count.h"
 
 #include "build_settings.h"
-#include "installer/os_version.h"
+#include "base/os_version.h"
 #include "reporting/http_request.h"
 #include "reporting/http_status_line.h"
 #include "reporting/mac_address.h"

@@ -3,7 +3,7 @@
 #include "base/bytes.h"
 
 #include "reporting/ansi_to_utf8.h"
-#include "reporting/hex_upper.h"
+#include "base/hex_upper.h"
 
 namespace tvl {
 namespace {

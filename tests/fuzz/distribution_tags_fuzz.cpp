@@ -2,7 +2,7 @@
 // ASCII letters, and each ends where its closing marker begins. A name built from tags in one of the installer's
 // name forms gives those tags back.
 
-#include "installer/core/distribution_tags.h"
+#include "base/distribution_tags.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

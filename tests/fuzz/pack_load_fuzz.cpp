@@ -1,7 +1,7 @@
 // Any input: Load gives one of its result texts and never crashes. What loads must save and load back to the
 // same entries.
 
-#include "ui/runtime/resource_pack.h"
+#include "pack/resource_pack.h"
 
 #include "base/codepage.h"
 

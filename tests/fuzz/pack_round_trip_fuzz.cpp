@@ -2,7 +2,7 @@
 // that was itself loaded from a file is added to and saved again. SaveBytes may refuse only for the reasons it
 // states: a field holding a separator, or a password hash that is not 64 characters.
 
-#include "ui/runtime/resource_pack.h"
+#include "pack/resource_pack.h"
 
 #include "base/bytes.h"
 #include "base/codepage.h"

@@ -2,8 +2,8 @@
 // so fuzzing starts from the structure instead of having to discover it.
 // Usage: pack_seeds <pack seed folder> <packed data seed folder> (both are made when missing)
 
-#include "ui/runtime/packed_data.h"
-#include "ui/runtime/resource_pack.h"
+#include "pack/packed_data.h"
+#include "pack/resource_pack.h"
 
 #include "base/files.h"
 

@@ -1,7 +1,7 @@
 // Any input: unpacking gives bytes or nothing, without crashing or allocating what the header merely claims.
 // What unpacks must pack and unpack again to the same bytes.
 
-#include "ui/runtime/packed_data.h"
+#include "pack/packed_data.h"
 
 #include <cstddef>
 #include <cstdint>

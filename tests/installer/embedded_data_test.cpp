@@ -4,7 +4,7 @@
 #include "installer/embedded_data.h"
 
 #include "base/codepage.h"
-#include "ui/runtime/resource_pack.h"
+#include "pack/resource_pack.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/image_bytes.h"
-#include "ui/runtime/resource_pack.h"
+#include "pack/resource_pack.h"
 #include "ui/runtime/skin_pack.h"
 #include "ui/scene/window_properties.h"
 #include "ui/scene/window_property_access.h"

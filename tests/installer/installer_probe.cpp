@@ -2,10 +2,10 @@
 // code-page-936 text, for the end-to-end tests that change the drives, file name and command line around it.
 
 #include "installer/core/command_line.h"
-#include "installer/core/distribution_tags.h"
+#include "base/distribution_tags.h"
 #include "installer/default_install_dir.h"
 #include "installer/free_space.h"
-#include "installer/os_version.h"
+#include "base/os_version.h"
 #include "installer/own_process.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "base/bytes.h"
 
-#include "reporting/hex_upper.h"
+#include "base/hex_upper.h"
 
 #include <gtest/gtest.h>
 

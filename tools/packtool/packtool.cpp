@@ -11,7 +11,7 @@
 #include "base/codepage.h"
 #include "base/files.h"
 #include "base/utf8.h"
-#include "ui/runtime/resource_pack.h"
+#include "pack/resource_pack.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "installer/core/install_dir.h"
 
 #include "base/codepage.h"
-#include "installer/core/text_between.h"
+#include "base/text_between.h"
 
 namespace tvl {
 namespace {

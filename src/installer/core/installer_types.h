@@ -1,6 +1,8 @@
 #pragma once
 // The values of one run that several parts of the installer share.
 
+#include "base/distribution_tags.h"
+
 #include <string>
 
 namespace tvl {
@@ -11,13 +13,6 @@ struct StartupOptions {
   bool runAfterInstall = false;
   bool runHidden = false;
   bool autorunAtBoot = false;
-};
-
-// The distribution channel of this copy, read from the installer's own file name (code-page-936 texts).
-struct DistributionTags {
-  std::string BID;
-  std::string AID;
-  std::string PID;
 };
 
 // The user's install choices. `installDir` has no trailing backslash except while it still names a drive root.

@@ -2,7 +2,7 @@
 // The skin pack of the UI layer: the controls' state images, looked up by name. Loaded once at start-up and
 // kept for the whole process.
 
-#include "ui/runtime/resource_pack.h"
+#include "pack/resource_pack.h"
 
 namespace tvl {
 

@@ -1,6 +1,6 @@
-#include "installer/core/distribution_tags.h"
+#include "base/distribution_tags.h"
 
-#include "installer/core/text_between.h"
+#include "base/text_between.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "installer/core/os_name.h"
+#include "base/os_name.h"
 
 #include "base/codepage.h"
 

@@ -1,6 +1,6 @@
-#include "installer/os_version.h"
+#include "base/os_version.h"
 
-#include "installer/core/os_name.h"
+#include "base/os_name.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "ui/runtime/packed_data.h"
+#include "pack/packed_data.h"
 
 #include <algorithm>
 #include <array>

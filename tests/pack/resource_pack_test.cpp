@@ -1,11 +1,11 @@
-#include "ui/runtime/resource_pack.h"
+#include "pack/resource_pack.h"
 
 #include "base/codepage.h"
 #include "base/files.h"
 #include "base/user_interface.h"
 #include "build_settings.h"
-#include "ui/runtime/hash_bytes.h"
-#include "ui/runtime/packed_data.h"
+#include "pack/hash_bytes.h"
+#include "pack/packed_data.h"
 
 #include <gtest/gtest.h>
 

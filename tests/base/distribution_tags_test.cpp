@@ -1,4 +1,4 @@
-#include "installer/core/distribution_tags.h"
+#include "base/distribution_tags.h"
 
 #include <gtest/gtest.h>
 

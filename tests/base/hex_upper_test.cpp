@@ -1,4 +1,4 @@
-#include "reporting/hex_upper.h"
+#include "base/hex_upper.h"
 
 #include "base/bytes.h"
 

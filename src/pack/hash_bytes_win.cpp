@@ -1,4 +1,4 @@
-#include "ui/runtime/hash_bytes.h"
+#include "pack/hash_bytes.h"
 
 #include "base/unique_handle.h"
 
