@@ -1,4 +1,4 @@
-#include "installer/temporary_file.h"
+#include "base/temporary_file.h"
 
 #include "base/codepage.h"
 #include "base/wide_text.h"
