@@ -1,10 +1,11 @@
 #include "base/codepage.h"
 
+#include "base/wide_text.h"
+
 #include <windows.h>
 
 namespace tvl {
 
-static_assert(sizeof(wchar_t) == sizeof(char16_t));
 constexpr UINT kCodePage = 936;
 
 std::u16string Utf16FromCp936(std::string_view text) {
@@ -12,14 +13,13 @@ std::u16string Utf16FromCp936(std::string_view text) {
   int length = ::MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (length <= 0) return {};
   std::u16string result(static_cast<std::size_t>(length), u'\0');
-  ::MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(text.size()),
-                        reinterpret_cast<wchar_t*>(result.data()), length);
+  ::MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(text.size()), Wide(result), length);
   return result;
 }
 
 std::string Cp936FromUtf16(std::u16string_view text) {
   if (text.empty()) return {};
-  auto wide = reinterpret_cast<const wchar_t*>(text.data());
+  auto wide = Wide(text.data());
   // Without the flag the system's best-fit table turns "ö" into "o", and a path into the name of another file.
   constexpr DWORD kFlags = WC_NO_BEST_FIT_CHARS;
   int length =

@@ -2,6 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/message_pump.h"
+#include "base/wide_text.h"
 
 #include <windows.h>
 
@@ -16,8 +17,7 @@ class WindowsUi final : public UserInterface {
   int showMessage(std::string_view text, std::string_view caption, std::uint32_t style, void* owner) override {
     std::u16string wideText = Utf16FromCp936(text);
     std::u16string wideCaption = Utf16FromCp936(caption);
-    return ::MessageBoxW(static_cast<HWND>(owner), reinterpret_cast<const wchar_t*>(wideText.c_str()),
-                         reinterpret_cast<const wchar_t*>(wideCaption.c_str()), style);
+    return ::MessageBoxW(static_cast<HWND>(owner), Wide(wideText), Wide(wideCaption), style);
   }
 
   std::string chooseFolder(std::string_view prompt, void* owner) override {
@@ -26,12 +26,12 @@ class WindowsUi final : public UserInterface {
     std::u16string widePrompt = Utf16FromCp936(prompt);
     BROWSEINFOW info{};
     info.hwndOwner = static_cast<HWND>(owner);
-    info.lpszTitle = reinterpret_cast<const wchar_t*>(widePrompt.c_str());
+    info.lpszTitle = Wide(widePrompt);
     info.ulFlags = BIF_RETURNONLYFSDIRS;
     std::string chosen;
     if (PIDLIST_ABSOLUTE list = ::SHBrowseForFolderW(&info)) {
       wchar_t path[MAX_PATH] = {};
-      if (::SHGetPathFromIDListW(list, path)) chosen = Cp936FromUtf16(reinterpret_cast<const char16_t*>(path));
+      if (::SHGetPathFromIDListW(list, path)) chosen = Cp936FromUtf16(FromWide(path));
       ::CoTaskMemFree(list);
     }
     if (SUCCEEDED(com)) ::CoUninitialize();

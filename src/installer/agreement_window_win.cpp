@@ -56,7 +56,7 @@ AgreementWindows CreateWindows(HWND owner, const std::u16string& text) {
   if (!RegisterClasses()) return made;
   RECT ownerRect{};
   ::GetWindowRect(owner, &ownerRect);
-  made.window = ::CreateWindowExW(0, kAgreementWindowClass, reinterpret_cast<const wchar_t*>(u"朗泊软件 -  用户协议"),
+  made.window = ::CreateWindowExW(0, kAgreementWindowClass, L"朗泊软件 -  用户协议",
                                   WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, kWidth,
                                   kHeight, owner, nullptr, instance, nullptr);
   if (!made.window) return made;
@@ -69,7 +69,7 @@ AgreementWindows CreateWindows(HWND owner, const std::u16string& text) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   SIZE size = ClientSize(made.window);
-  made.panel = ::CreateWindowExW(0, kPanelClass, reinterpret_cast<const wchar_t*>(u"画板1"),
+  made.panel = ::CreateWindowExW(0, kPanelClass, L"画板1",
                                  WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 4, 30, size.cx - 8, size.cy - 34,
                                  made.window, nullptr, instance, nullptr);
   SIZE panel = ClientSize(made.panel);

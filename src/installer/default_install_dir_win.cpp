@@ -1,6 +1,7 @@
 #include "installer/default_install_dir.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 #include "installer/core/install_dir.h"
 #include "installer/free_space.h"
 
@@ -14,7 +15,7 @@ std::string WindowsDir() {
   UINT length = ::GetWindowsDirectoryW(buffer, MAX_PATH + 1);
   if (length == 0 || length > MAX_PATH) return {};
   // A name code page 936 cannot hold counts as none: the install folder is never built from a lossy name.
-  return ExactCp936FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length))
+  return ExactCp936FromUtf16(std::u16string_view(FromWide(buffer), length))
       .value_or(std::string());
 }
 
@@ -33,7 +34,7 @@ std::string EnvironmentVariable(const wchar_t* name) {
   DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
   if (size == 0) return {};
   std::u16string value(size, u'\0');
-  DWORD length = ::GetEnvironmentVariableW(name, reinterpret_cast<wchar_t*>(value.data()), size);
+  DWORD length = ::GetEnvironmentVariableW(name, Wide(value), size);
   if (length == 0 || length >= size) return {};
   value.resize(length);
   return ExactCp936FromUtf16(value).value_or(std::string());

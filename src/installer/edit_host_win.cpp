@@ -34,11 +34,11 @@ bool EditHost::create(HWND main) {
   HWND window = ::CreateWindowExW(0, kClassName, L"langbo edit", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight,
                                   main, nullptr, instance, this);
   if (!window) return false;
-  editBox_ = ::CreateWindowExW(0, L"EDIT", reinterpret_cast<const wchar_t*>(u"编辑框1"),
+  editBox_ = ::CreateWindowExW(0, L"EDIT", L"编辑框1",
                                WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 1, 1, kWidth - 2, kHeight - 2, window,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditBoxId)), instance, nullptr);
   font_ = ::CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, reinterpret_cast<const wchar_t*>(u"微软雅黑"));
+                        CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"微软雅黑");
   if (editBox_ && font_) ::SendMessageW(editBox_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   SetEditHostWindow(window_);
   return editBox_ != nullptr;
@@ -78,7 +78,7 @@ std::string EditHost::text() const {
   int length = ::GetWindowTextLengthW(editBox_);
   std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1);
   int copied = ::GetWindowTextW(editBox_, buffer.data(), length + 1);
-  return Cp936FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer.data()),
+  return Cp936FromUtf16(std::u16string_view(FromWide(buffer.data()),
                                             static_cast<std::size_t>(copied > 0 ? copied : 0)));
 }
 

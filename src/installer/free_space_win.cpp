@@ -1,6 +1,7 @@
 #include "installer/free_space.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 #include "installer/core/install_dir.h"
 
 #include <windows.h>
@@ -13,7 +14,7 @@ namespace {
 std::uint64_t FreeBytes(std::string_view drive) {
   std::u16string root = Utf16FromCp936(DriveRootFrom(drive));
   ULARGE_INTEGER totalFree{};
-  if (!::SHGetDiskFreeSpaceExW(reinterpret_cast<const wchar_t*>(root.c_str()), nullptr, nullptr, &totalFree)) {
+  if (!::SHGetDiskFreeSpaceExW(Wide(root), nullptr, nullptr, &totalFree)) {
     return 0;
   }
   return totalFree.QuadPart;

@@ -108,7 +108,7 @@ std::string Milliseconds(std::uint32_t start) { return " (" + std::to_string(Tic
 // The archive goes through a temporary file that is gone again when this returns, whatever the outcome.
 UnpackOutcome UnpackPayload(ByteView archive, const std::string& installDir, bool silent) {
   std::uint32_t start = TickNow();
-  TemporaryFile copy = TemporaryFile::Create(archive);
+  TemporaryFile copy = TemporaryFile::Write("tvl", ".tmp", archive);
   LogLine("temporary copy of the archive (" + std::to_string(archive.size()) + " bytes): " +
           (copy ? "written" : "not written") + Milliseconds(start));
   if (!silent) StartMainTimer(MainTimer::Progress, kProgressTickMilliseconds);

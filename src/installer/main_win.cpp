@@ -1,12 +1,13 @@
 // The installer's entry: start-up in its fixed order, then the message loop.
 
 #include "base/codepage.h"
+#include "base/distribution_tags.h"
 #include "base/run_log.h"
 #include "base/utf8.h"
+#include "base/wide_text.h"
 #include "installer/close_installer.h"
 #include "installer/core/command_line.h"
 #include "installer/core/deploy_arguments.h"
-#include "base/distribution_tags.h"
 #include "installer/core/installer_types.h"
 #include "installer/default_install_dir.h"
 #include "installer/embedded_data.h"
@@ -14,12 +15,12 @@
 #include "installer/installer_page.h"
 #include "installer/main_window.h"
 #include "installer/own_process.h"
-#include "installer/working_set.h"
-#include "reporting/default_hex_key.h"
 #include "installer/ui_font_choice.h"
+#include "installer/working_set.h"
+#include "pack/resource_pack.h"
+#include "reporting/default_hex_key.h"
 #include "reporting/statistics_report.h"
 #include "ui/runtime/gdiplus_state.h"
-#include "pack/resource_pack.h"
 #include "ui/runtime/skin_pack.h"
 #include "ui/runtime/ui_default_font.h"
 
@@ -116,7 +117,7 @@ void OpenLogAndTellOptions(const DeployArguments& deploy, const InstallerContext
 
 std::u16string WideCommandLine() {
   const wchar_t* line = ::GetCommandLineW();
-  return line ? std::u16string(reinterpret_cast<const char16_t*>(line)) : std::u16string();
+  return line ? std::u16string(FromWide(line)) : std::u16string();
 }
 
 // The run mode and tags are fixed here, before any worker thread exists.

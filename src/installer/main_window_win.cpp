@@ -76,7 +76,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 HWND CreateMainWindow(HINSTANCE instance, std::function<void(HWND)> onCreate) {
   if (!RegisterOwnWindowClass(kClassName, MainWindowProc)) return nullptr;
-  return ::CreateWindowExW(0, kClassName, reinterpret_cast<const wchar_t*>(u"塔沃拉软件助手 - 安装程序"),
+  return ::CreateWindowExW(0, kClassName, L"塔沃拉软件助手 - 安装程序",
                            WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, kLeft, kTop, kWidth, kHeight, nullptr, nullptr,
                            instance, &onCreate);
 }

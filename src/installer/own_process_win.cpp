@@ -1,6 +1,7 @@
 #include "installer/own_process.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 
 #include <windows.h>
 
@@ -8,14 +9,14 @@ namespace tvl {
 
 std::string OwnCommandLine() {
   const wchar_t* line = ::GetCommandLineW();
-  return line ? Cp936FromUtf16(reinterpret_cast<const char16_t*>(line)) : std::string();
+  return line ? Cp936FromUtf16(FromWide(line)) : std::string();
 }
 
 std::string OwnFileName() {
   std::u16string path(MAX_PATH, u'\0');
   while (true) {
     DWORD size = static_cast<DWORD>(path.size());
-    DWORD length = ::GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(path.data()), size);
+    DWORD length = ::GetModuleFileNameW(nullptr, Wide(path), size);
     if (length == 0) return {};
     if (length < size) {
       path.resize(length);

@@ -3,6 +3,7 @@
 #include "base/codepage.h"
 #include "base/kernel_handles.h"
 #include "base/message_pump.h"
+#include "base/wide_text.h"
 
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ bool SameNameIgnoringCase(const wchar_t* a, const std::u16string& b) {
   const int length = ::lstrlenW(a);
   if (static_cast<std::size_t>(length) != b.size() || length == 0) return false;
   const std::wstring upperA = UpperInvariant(a, length);
-  return !upperA.empty() && upperA == UpperInvariant(reinterpret_cast<const wchar_t*>(b.c_str()), length);
+  return !upperA.empty() && upperA == UpperInvariant(Wide(b), length);
 }
 
 // The id of the first process with that executable name, other than this one.

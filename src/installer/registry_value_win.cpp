@@ -2,6 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/registry_view.h"
+#include "base/wide_text.h"
 
 #include <windows.h>
 
@@ -12,12 +13,11 @@ bool WriteMachineText(const std::string& key, const std::string& name, const std
   std::u16string wideName = Utf16FromCp936(name);
   std::u16string wideData = Utf16FromCp936(data);
   HKEY opened = nullptr;
-  if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, reinterpret_cast<const wchar_t*>(wideKey.c_str()), 0, nullptr, 0,
+  if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(wideKey), 0, nullptr, 0,
                         KEY_SET_VALUE | Registry32BitView(), nullptr, &opened, nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  LONG written = ::RegSetValueExW(opened, reinterpret_cast<const wchar_t*>(wideName.c_str()), 0, REG_SZ,
-                                  reinterpret_cast<const BYTE*>(wideData.c_str()),
+  LONG written = ::RegSetValueExW(opened, Wide(wideName), 0, REG_SZ, reinterpret_cast<const BYTE*>(wideData.c_str()),
                                   static_cast<DWORD>((wideData.size() + 1) * sizeof(char16_t)));
   ::RegCloseKey(opened);
   return written == ERROR_SUCCESS;

@@ -1,12 +1,12 @@
 #include "installer/system_integration.h"
 
 #include "base/codepage.h"
+#include "base/os_version.h"
 #include "base/run_log.h"
-#include "base/wide_text.h"
 #include "base/user_interface.h"
+#include "base/wide_text.h"
 #include "installer/close_installer.h"
 #include "installer/core/installer_types.h"
-#include "base/os_version.h"
 #include "installer/registry_value.h"
 #include "installer/shell_link.h"
 
@@ -33,21 +33,21 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::u16string ShellFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
   if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
-  return reinterpret_cast<const char16_t*>(path) + std::u16string(u"\\");
+  return FromWide(path) + std::u16string(u"\\");
 }
 
 std::u16string EnvironmentText(const wchar_t* name) {
   wchar_t value[MAX_PATH] = {};
   DWORD length = ::GetEnvironmentVariableW(name, value, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return {};
-  return reinterpret_cast<const char16_t*>(value);
+  return FromWide(value);
 }
 
 std::u16string CurrentUserName() {
   wchar_t name[256 + 1] = {};
   DWORD size = 256 + 1;
   if (!::GetUserNameW(name, &size)) return {};
-  return reinterpret_cast<const char16_t*>(name);
+  return FromWide(name);
 }
 
 bool FolderExists(const std::u16string& path) {

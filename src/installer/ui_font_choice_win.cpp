@@ -1,6 +1,7 @@
 #include "installer/ui_font_choice.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/gdiplus_state.h"
 #include "ui/runtime/ui_default_font.h"
@@ -25,7 +26,7 @@ std::string SystemFamilyName() {
   GdipFontFamily owner(family);
   WCHAR name[LF_FACESIZE] = {};
   if (gdip::GdipGetFamilyName(family, name, LANG_NEUTRAL) != Gdiplus::Ok) return {};
-  return ExactCp936FromUtf16(reinterpret_cast<const char16_t*>(name)).value_or(std::string());
+  return ExactCp936FromUtf16(FromWide(name)).value_or(std::string());
 }
 
 }  // namespace

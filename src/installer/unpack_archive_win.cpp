@@ -22,8 +22,6 @@
 namespace tvl {
 namespace {
 
-static_assert(sizeof(wchar_t) == sizeof(char16_t));
-
 struct UnzFileTraits {
   using Handle = unzFile;
   static Handle Invalid() { return nullptr; }
@@ -62,7 +60,7 @@ constexpr std::size_t kWholeEntryBytes = 8 * 1024 * 1024;
 class MappedArchive {
  public:
   explicit MappedArchive(const std::u16string& path) {
-    UniqueFile file(::CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, FILE_SHARE_READ,
+    UniqueFile file(::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     LARGE_INTEGER size{};
     if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
@@ -197,7 +195,7 @@ std::u16string PartialName(const std::u16string& target) { return target + std::
 
 // Windows compares file names without regard to case; so does this key.
 std::u16string NameKey(std::u16string path) {
-  if (!path.empty()) ::CharUpperBuffW(reinterpret_cast<wchar_t*>(path.data()), static_cast<DWORD>(path.size()));
+  if (!path.empty()) ::CharUpperBuffW(Wide(path), static_cast<DWORD>(path.size()));
   return path;
 }
 
@@ -333,7 +331,7 @@ void SweepPartialFiles(const std::u16string& folder) {
   HANDLE search = ::FindFirstFileW(Wide(pattern), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+    std::u16string name(FromWide(found.cFileName));
     // The pattern also matches longer suffixes through short names; only exact ones are ours.
     bool ours = name.size() > kPartialSuffix.size() &&
                 name.compare(name.size() - kPartialSuffix.size(), kPartialSuffix.size(), kPartialSuffix) == 0;

@@ -20,16 +20,4 @@ inline constexpr int kSha512 = 0x800E;
 // the digest does not fit into hashLength bytes, or the provider fails: callers treat every failure alike.
 std::string HashBytes(ByteView bytes, int algorithmId, int hashLength);
 
-// High nibble first, digits 0-9A-F.
-inline std::string UpperHex(ByteView bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (std::uint8_t byte : bytes) {
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 0x0F]);
-  }
-  return text;
-}
-
 }  // namespace tvl

@@ -1,5 +1,7 @@
 #include "pack/hash_bytes.h"
 
+#include "base/hex_upper.h"
+
 #include <memory>
 
 #include <openssl/evp.h>
@@ -38,7 +40,7 @@ std::string HashBytes(ByteView bytes, int algorithmId, int hashLength) {
       EVP_DigestFinal_ex(context.get(), value, &length) != 1) {
     return {};
   }
-  return UpperHex(ByteView(value, length));
+  return HexUpper(ByteView(value, length));
 }
 
 }  // namespace tvl

@@ -1,5 +1,6 @@
 #include "pack/hash_bytes.h"
 
+#include "base/hex_upper.h"
 #include "base/unique_handle.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ std::string HashBytes(ByteView bytes, int algorithmId, int hashLength) {
   DWORD length = std::min(static_cast<DWORD>(hashLength), kLongestDigest);
   std::vector<BYTE> value(length);
   if (!::CryptGetHashParam(hash.get(), HP_HASHVAL, value.data(), &length, 0)) return {};
-  return UpperHex(ByteView(value.data(), std::min<std::size_t>(length, value.size())));
+  return HexUpper(ByteView(value.data(), std::min<std::size_t>(length, value.size())));
 }
 
 }  // namespace tvl

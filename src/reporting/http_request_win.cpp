@@ -3,6 +3,7 @@
 #include "base/codepage.h"
 #include "base/kernel_handles.h"
 #include "base/tick_count.h"
+#include "base/wide_text.h"
 
 #include "reporting/ascii_case.h"
 #include "reporting/http_address.h"
@@ -21,13 +22,11 @@
 namespace tvl {
 namespace {
 
-static_assert(sizeof(wchar_t) == sizeof(char16_t));
-
 // A UTF-16 copy of a code-page-936 text that OS calls can read as a wide string.
 class WideText {
  public:
   explicit WideText(std::string_view cp936) : text_(Utf16FromCp936(cp936)) {}
-  const wchar_t* get() const { return reinterpret_cast<const wchar_t*>(text_.c_str()); }
+  const wchar_t* get() const { return Wide(text_); }
   DWORD length() const { return static_cast<DWORD>(text_.size()); }
 
  private:

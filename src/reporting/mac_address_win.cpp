@@ -1,6 +1,7 @@
 #include "reporting/mac_address.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 
 #include <utility>
 
@@ -10,8 +11,6 @@
 
 namespace tvl {
 namespace {
-
-static_assert(sizeof(wchar_t) == sizeof(char16_t));
 
 // A WMI that does not answer within this long is taken as having no adapter, so the report thread still ends.
 constexpr long kWmiWaitMs = 30'000;
@@ -99,7 +98,7 @@ std::string MacAddressOf(IWbemClassObject* adapter) {
   if (FAILED(adapter->Get(L"MACAddress", 0, mac.put(), nullptr, nullptr))) return {};
   if (mac.get().vt != VT_BSTR || !mac.get().bstrVal) return {};
   const BSTR text = mac.get().bstrVal;
-  return Cp936FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text), ::SysStringLen(text)));
+  return Cp936FromUtf16(std::u16string_view(FromWide(text), ::SysStringLen(text)));
 }
 
 std::string FirstIpEnabledMac() {

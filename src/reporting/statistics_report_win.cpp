@@ -1,11 +1,11 @@
 #include "reporting/statistics_report.h"
 
 #include "base/files.h"
+#include "base/os_version.h"
 #include "base/run_log.h"
 #include "base/tick_count.h"
 
 #include "build_settings.h"
-#include "base/os_version.h"
 #include "reporting/http_request.h"
 #include "reporting/http_status_line.h"
 #include "reporting/mac_address.h"

@@ -1,9 +1,9 @@
 #include "reporting/url_encoding.h"
 
 #include "base/bytes.h"
+#include "base/hex_upper.h"
 
 #include "reporting/ansi_to_utf8.h"
-#include "base/hex_upper.h"
 
 namespace tvl {
 namespace {

@@ -1,11 +1,11 @@
 // Prints what the installer's start-up would read on this machine, one "key=value" line each, as
 // code-page-936 text, for the end-to-end tests that change the drives, file name and command line around it.
 
-#include "installer/core/command_line.h"
 #include "base/distribution_tags.h"
+#include "base/os_version.h"
+#include "installer/core/command_line.h"
 #include "installer/default_install_dir.h"
 #include "installer/free_space.h"
-#include "base/os_version.h"
 #include "installer/own_process.h"
 
 #include <string>

@@ -1,8 +1,9 @@
 #include "scratch_folder.h"
 
 #include "base/codepage.h"
-#include "base/wide_text.h"
 #include "base/files.h"
+#include "base/temporary_file.h"
+#include "base/wide_text.h"
 
 #include <algorithm>
 
@@ -45,7 +46,7 @@ std::vector<std::string> FolderEntries(const std::string& path) {
   HANDLE search = ::FindFirstFileW(Wide(WidePath(path + "\\*")), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    std::string name = Cp936FromUtf16(reinterpret_cast<const char16_t*>(found.cFileName));
+    std::string name = Cp936FromUtf16(FromWide(found.cFileName));
     if (name != "." && name != "..") names.push_back(name);
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
@@ -67,9 +68,7 @@ void RemoveTree(const std::string& path) {
 }
 
 std::string TemporaryFolderPath() {
-  wchar_t buffer[MAX_PATH + 1];
-  DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
-  std::string path = Cp936FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
+  std::string path = Cp936FromUtf16(TemporaryFolder());
   while (!path.empty() && path.back() == '\\') path.pop_back();
   return path;
 }
@@ -77,7 +76,7 @@ std::string TemporaryFolderPath() {
 std::string OwnFolder() {
   wchar_t buffer[MAX_PATH + 1];
   DWORD length = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH + 1);
-  std::string path = Cp936FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
+  std::string path = Cp936FromUtf16(std::u16string_view(FromWide(buffer), length));
   return path.substr(0, path.find_last_of('\\'));
 }
 

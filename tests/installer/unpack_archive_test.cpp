@@ -2,6 +2,8 @@
 
 #include "base/codepage.h"
 #include "base/files.h"
+#include "base/temporary_file.h"
+#include "base/wide_text.h"
 #include "scratch_folder.h"
 #include "zip_builder.h"
 
@@ -269,6 +271,30 @@ TEST_F(UnpackArchiveTest, PartialFilesOfAnInterruptedRunAreSweptAway) {
   ASSERT_TRUE(UnpackArchive(SaveArchive({{"Config/main.ini", "new"}}), target_));
   EXPECT_EQ(Text(FileBytes(target_ + "\\Config\\main.ini")), "new");
   EXPECT_EQ(FolderEntries(target_ + "\\Config"), (std::vector<std::string>{"main.ini", "notes.tvl-partial.txt"}));
+}
+
+// A user whose name code page 936 cannot hold has such a temporary folder; the installer's copy of the archive is
+// made and unpacked there all the same, by its UTF-16 name.
+TEST(UnpackArchive, CopyInATemporaryFolderCodePage936CannotNameUnpacks) {
+  testing::ScratchFolder scratch("temporary-file-wide");
+  const std::u16string folder = Utf16FromCp936(scratch.path()) + u"\\Zo\u00EB \U0001F600";
+  ASSERT_TRUE(::CreateDirectoryW(Wide(folder), nullptr));
+  // Made first: the archive is built through a file in the temporary folder.
+  const Bytes archive = testing::MakeZip({{"a.txt", "payload"}});
+  ASSERT_FALSE(archive.empty());
+  wchar_t saved[MAX_PATH + 1] = {};
+  const DWORD savedLength = ::GetEnvironmentVariableW(L"TMP", saved, MAX_PATH + 1);
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"TMP", Wide(folder)));
+  {
+    TemporaryFile copy = TemporaryFile::Write("tvl", ".tmp", archive);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy.path().substr(0, folder.size() + 1), folder + u"\\");
+    EXPECT_TRUE(UnpackArchive(copy.path(), scratch / "target"));
+    EXPECT_EQ(FileBytes(scratch / "target\\a.txt"), ToBytes("payload"));
+  }
+  ::SetEnvironmentVariableW(L"TMP", savedLength > 0 && savedLength <= MAX_PATH ? saved : nullptr);
+  // The owner removed its file, so the folder can go.
+  EXPECT_TRUE(::RemoveDirectoryW(Wide(folder)));
 }
 
 }  // namespace

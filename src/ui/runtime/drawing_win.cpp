@@ -1,11 +1,10 @@
 #include "ui/runtime/drawing.h"
 
+#include "base/wide_text.h"
 #include "ui/runtime/gdiplus_state.h"
 
 namespace tvl {
 namespace {
-
-const WCHAR* Wide(const std::u16string& text) { return reinterpret_cast<const WCHAR*>(text.c_str()); }
 
 // GDI+ may leave a freed object in the out-parameter of a failed creation, so only a success is kept. The
 // object is taken by reference: it must be read after the call that fills it.

@@ -1,6 +1,7 @@
 #include "ui/runtime/glow_text.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/gdiplus_state.h"
 #include "ui/runtime/ui_default_font.h"
@@ -44,7 +45,7 @@ void DrawGlowText(Gdiplus::GpGraphics* graphics, const FloatRect& rect, const st
     GdipPen pen = CreatePen(style.glowColour, 1.0f);
     const Gdiplus::RectF layout(0, 0, glowWidth, glowHeight);
     if (path && family) {
-      gdip::GdipAddPathString(path.get(), reinterpret_cast<const WCHAR*>(text.c_str()),
+      gdip::GdipAddPathString(path.get(), Wide(text),
                               static_cast<INT>(text.size()), family.get(), style.fontStyle, size, &layout, format);
       gdip::GdipWidenPath(path.get(), pen.get(), matrix.get(), 1.0f);
       if (glowGraphics) gdip::GdipDrawPath(glowGraphics.get(), pen.get(), path.get());
@@ -61,7 +62,7 @@ void DrawGlowText(Gdiplus::GpGraphics* graphics, const FloatRect& rect, const st
   GdipBrush brush = CreateSolidBrush(style.textColour);
   const Gdiplus::RectF textRect(0, shift, glowWidth, glowHeight);
   if (font) {
-    gdip::GdipDrawString(graphics, reinterpret_cast<const WCHAR*>(text.c_str()), static_cast<INT>(text.size()),
+    gdip::GdipDrawString(graphics, Wide(text), static_cast<INT>(text.size()),
                          font.get(), &textRect, format, brush.get());
   }
 

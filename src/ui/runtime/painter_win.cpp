@@ -1,5 +1,6 @@
 #include "ui/runtime/painter.h"
 
+#include "base/wide_text.h"
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/element_geometry.h"
 #include "ui/runtime/element_table.h"
@@ -96,7 +97,7 @@ void DrawElementText(Gdiplus::GpGraphics* graphics, Element& element, float widt
   const float shift = UiDefaultFontName() == SongTiFontName() ? kSongTiTextShift : 0.0f;
   const Gdiplus::RectF layout(0, shift, width, height);
   if (graphics != nullptr && font != nullptr && brush != nullptr) {
-    gdip::GdipDrawString(graphics, reinterpret_cast<const WCHAR*>(element.text.c_str()),
+    gdip::GdipDrawString(graphics, Wide(element.text),
                          static_cast<INT>(element.text.size()), font, &layout, format, brush);
   }
 }

@@ -1,13 +1,8 @@
 #include "ui/scene/window_property_access.h"
 
+#include "base/wide_text.h"
+
 namespace tvl {
-namespace {
-
-static_assert(sizeof(wchar_t) == sizeof(char16_t));
-
-const wchar_t* Wide(const char16_t* name) { return reinterpret_cast<const wchar_t*>(name); }
-
-}  // namespace
 
 std::intptr_t GetWindowProperty(HWND window, const char16_t* name) {
   return reinterpret_cast<std::intptr_t>(::GetPropW(window, Wide(name)));

@@ -1,6 +1,7 @@
 #include "ui/scene_object/scene.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/gdiplus_state.h"
@@ -24,10 +25,9 @@ constexpr int kRootEvents[] = {ev::kClosing,          ev::kMouseEnter,      ev::
                                ev::kRightDoubleClick, ev::kMouseMove,       ev::kCharacter,  ev::kResized};
 
 std::optional<GUID> GuidFromText(std::string_view text) {
-  static_assert(sizeof(wchar_t) == 2);
   const std::u16string wide = Utf16FromCp936(text);
   GUID guid{};
-  if (::IIDFromString(reinterpret_cast<const wchar_t*>(wide.c_str()), &guid) != S_OK) return std::nullopt;
+  if (::IIDFromString(Wide(wide), &guid) != S_OK) return std::nullopt;
   return guid;
 }
 
