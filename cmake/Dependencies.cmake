@@ -18,6 +18,10 @@ if(WIN32)
   # One self-contained executable: no libgcc, libstdc++ or winpthread DLLs beside it.
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_options(-ffunction-sections -fdata-sections)
+  # Our C++ is optimised for size: halves the code the release carries, and none of it is where an install
+  # spends its time (that is zlib's inflate, the file system and Wine; bench/compare_with_nsis.py measures it).
+  # zlib and minizip keep the release's speed setting.
+  add_compile_options($<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-Os>)
   add_link_options(-Wl,--gc-sections)
   # Release programs carry no symbol tables: they are most of what the installer would add to its payload.
   add_link_options($<$<CONFIG:Release>:-s>)
@@ -69,9 +73,10 @@ if(NOT WIN32)
 endif()
 
 # What every program we ship (the installer and the product's programs) links besides its own code: the
-# GetTickCount64 slot that keeps the C++ runtime's thread library loadable on Windows XP.
+# GetTickCount64 slot that keeps the C++ runtime's thread library loadable on Windows XP, and the quiet terminate
+# handler that keeps the symbol demangler out.
 function(tvl_shipped_program target)
-  target_link_libraries(${target} PRIVATE tvl_tick_count64_slot)
+  target_link_libraries(${target} PRIVATE tvl_tick_count64_slot tvl_quiet_terminate)
 endfunction()
 
 # Common warnings for our own code.
