@@ -16,13 +16,16 @@ and prints medians, peak memory, the size each installer adds beyond its compres
 """
 
 import argparse
+import collections
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -30,6 +33,10 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "harness"))
 
 from fake_services import BuildSettings, FakeServices  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import size_map  # noqa: E402
+from screen_watch import Screen  # noqa: E402
 
 X64 = os.path.join(ROOT, "build", "windows-x64")
 I686 = os.path.join(ROOT, "build", "windows-i686")
@@ -56,19 +63,30 @@ def build():
 
 
 # -- the NSIS installer --------------------------------------------------------------------------------------
-def nsis_script(payload_dir, entries, home_url):
+# The wizard of the comparison: Modern UI 2 with its Welcome page first, in the installer's language.
+MUI_PAGES = [
+    "!include MUI2.nsh",
+    "!insertmacro MUI_PAGE_WELCOME",
+    "!insertmacro MUI_PAGE_DIRECTORY",
+    "!insertmacro MUI_PAGE_INSTFILES",
+    '!insertmacro MUI_LANGUAGE "SimpChinese"',
+]
+
+
+def nsis_script(payload_dir, entries, home_url, out_file="TvlInstall-nsis.exe", pages=()):
     """The script of an installer that does what ours does in a silent install: the files, the entry, the
-    shortcuts. Files get the time of their writing, as ours do."""
+    shortcuts. Files get the time of their writing, as ours do. pages: the wizard's, none for a silent one."""
     lines = [
         "Unicode true",
         "Target amd64-unicode",
         "SetCompressor zlib",
         f'Name "{DISPLAY_NAME}"',
-        'OutFile "TvlInstall-nsis.exe"',
+        f'OutFile "{out_file}"',
         'InstallDir "$PROGRAMFILES32\\tarvola"',
         "RequestExecutionLevel highest",
         "SetDateSave off",
         "SetOverwrite on",
+        *pages,
         'Section "Install"',
     ]
     current = None
@@ -111,19 +129,132 @@ def nsis_script(payload_dir, entries, home_url):
     return "\ufeff" + "\r\n".join(lines) + "\r\n"
 
 
-def make_nsis_installer(work, payload_zip, home_url):
+def make_nsis_installer(work, payload_zip, home_url, out_file="TvlInstall-nsis.exe", pages=()):
     payload_dir = os.path.join(work, "payload")
     with zipfile.ZipFile(payload_zip) as archive:
         entries = archive.namelist()
         archive.extractall(payload_dir)
-    script = os.path.join(work, "installer.nsi")
+    script = os.path.join(work, out_file + ".nsi")
     with open(script, "w", encoding="utf-8", newline="") as f:
-        f.write(nsis_script(payload_dir, entries, home_url))
+        f.write(nsis_script(payload_dir, entries, home_url, out_file, pages))
     result = sh(["makensis", "-V4", "-NOCD", script], cwd=work, capture_output=True, text=True)
     match = re.search(r"Install data:\s+(\d+) / (\d+) bytes", result.stdout)
     if not match:
         raise RuntimeError("makensis did not report its install data:\n" + result.stdout[-3000:])
-    return os.path.join(work, "TvlInstall-nsis.exe"), int(match.group(1))
+    return os.path.join(work, out_file), int(match.group(1))
+
+
+# -- the wizards' start ------------------------------------------------------------------------------------------
+# Where the colours of a page are read: fractions of its window, away from its edges.
+WATCH_POINTS = [(0.5, 0.5), (0.3, 0.7), (0.7, 0.3), (0.8, 0.8)]
+
+
+def processes_of(prefix, *needles):
+    """Linux process ids of this Wine prefix (and no other: other programs may run Wine on the machine) whose
+    command line holds one of the texts (Wine shows a Windows program's path there)."""
+    found = []
+    own = f"WINEPREFIX={prefix}".encode()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if own not in f.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                line = f.read().replace(b"\0", b" ").decode("utf-8", "replace").lower()
+        except OSError:
+            continue
+        if any(needle.lower() in line for needle in needles):
+            found.append(int(entry))
+    return found
+
+
+def peak_kib(pid):
+    """The peak resident size of a process (what Wine reports as its peak working set), in KiB."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def end_processes(prefix, needles, screen, timeout=20.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        pids = processes_of(prefix, *needles)
+        if not pids and not screen.viewable_windows(300, 200):
+            return
+        for pid in pids:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        time.sleep(0.05)
+    raise RuntimeError("the wizard's processes or windows did not go away: " + ", ".join(needles))
+
+
+def time_wizards(env, wizards, runs, warm_ups, settle=1.0):
+    """{label: [(seconds until the first page is on the screen, peak KiB while it is shown)]}, alternating.
+    wizards: (label, Windows path, texts that name its processes). The first warm-up of each finds the colours
+    its page settles on; every later run waits for a mapped window showing exactly those."""
+    screen = Screen(env.env["DISPLAY"])
+    # One server for all runs, as the silent race has: a persistent one, once any earlier one has gone.
+    env.wait_wineserver(60)
+    server = env.popen(["wineserver", "-f", "-p"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        return _time_wizards(env, screen, wizards, runs, warm_ups, settle)
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def _time_wizards(env, screen, wizards, runs, warm_ups, settle):
+    expected = {}
+    results = {label: [] for label, _, _ in wizards}
+    for round_ in range(warm_ups + runs):
+        for turn in range(len(wizards)):
+            label, path, needles = wizards[(turn + round_) % len(wizards)]
+            end_processes(env.prefix, needles, screen)
+            marks_file = os.path.join(env.c_drive(), "wizard-marks.txt")
+            if os.path.exists(marks_file):
+                os.remove(marks_file)
+            run_env = dict(env.env, TVL_PHASE_MARKS=env.windows_path(marks_file))
+            wall_clock = time.time()
+            started = time.perf_counter()
+            proc = subprocess.Popen(["wine", path], env=run_env, start_new_session=True, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            seconds, window = screen.wait_for_window(WATCH_POINTS, expected.get(label), started)
+            if seconds is None:
+                raise RuntimeError(f"{label}: no page on the screen within 30 s")
+            time.sleep(settle)
+            if label not in expected:
+                time.sleep(1.0)
+                expected[label] = screen.colours(window, WATCH_POINTS)
+            pids = processes_of(env.prefix, *needles[:1])
+            peak = max((peak_kib(pid) or 0 for pid in pids), default=0)
+            end_processes(env.prefix, needles, screen)
+            proc.wait()
+            if round_ >= warm_ups:
+                results[label].append((seconds * 1000.0, peak, read_marks(marks_file, wall_clock)))
+    return results, expected
+
+
+def read_marks(path, wall_clock):
+    """{name: ms since wall_clock} of a marks file (base/phase_marks.h), empty when there is none."""
+    marks = {}
+    if not os.path.exists(path):
+        return marks
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            name, _, ticks = line.rstrip("\n").partition("\t")
+            if ticks.isdigit() and name not in marks:
+                unix_seconds = (int(ticks) - 116444736000000000) / 1e7
+                marks[name] = (unix_seconds - wall_clock) * 1000.0
+    return marks
 
 
 # -- what both installers must leave behind -----------------------------------------------------------------------
@@ -149,11 +280,32 @@ def checklist(payload_zip, ours, nsis):
     return "\n".join(lines) + "\n"
 
 
+def phase_table(runs, marks):
+    """(name, median ms, step from the row before, runs with the mark) of our marks and the file-time phases, in
+    the order of their medians."""
+    rows = {}
+    for title, index in (("first payload file written (file time)", 3), ("last payload file written (file time)", 4),
+                         ("uninstall entry written (key time)", 5), ("last shortcut written (file time)", 6),
+                         ("process ended", 1)):
+        rows[title] = [run[index] for run in runs["ours"]]
+    for run_marks in marks.values():
+        for name, ms in run_marks.items():
+            rows.setdefault(name, []).append(ms)
+    table = sorted(((name, statistics.median(values), len(values)) for name, values in rows.items()),
+                   key=lambda row: row[1])
+    result, previous = [], 0.0
+    for name, at, count in table:
+        result.append((name, at, at - previous, count))
+        previous = at
+    return result
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=15, help="measured runs of each installer (default 15)")
     parser.add_argument("--warm-ups", type=int, default=2, help="unmeasured runs of each first (default 2)")
     parser.add_argument("--unpack-runs", type=int, default=15, help="runs of each unpack (default 15)")
+    parser.add_argument("--wizard-runs", type=int, default=9, help="measured starts of each wizard (default 9)")
     parser.add_argument("--no-build", action="store_true", help="measure the trees as they are built now")
     options = parser.parse_args()
 
@@ -165,12 +317,16 @@ def main():
     try:
         nsis_exe, nsis_data = make_nsis_installer(work, payload_zip, settings.values["TVL_HOME_URL"])
         nsis_size = os.path.getsize(nsis_exe)
+        mui_exe, _ = make_nsis_installer(work, payload_zip, settings.values["TVL_HOME_URL"], "TvlInstall-mui.exe",
+                                         MUI_PAGES)
         with WineEnv(keep_z=False) as env, FakeServices.from_build(X64) as services:
             folder = os.path.join(env.c_drive(), "bench")
             os.makedirs(folder)
             ours = os.path.join(folder, "ours", "TvlInstall.exe")
             nsis = os.path.join(folder, "nsis", "TvlInstall.exe")
-            for source, target in ((os.path.join(X64, "src", "installer", "TvlInstall.exe"), ours), (nsis_exe, nsis)):
+            mui = os.path.join(folder, "nsis-mui", "TvlInstall.exe")
+            for source, target in ((os.path.join(X64, "src", "installer", "TvlInstall.exe"), ours), (nsis_exe, nsis),
+                                   (mui_exe, mui)):
                 os.makedirs(os.path.dirname(target))
                 shutil.copy(source, target)
             for tool in ("install_race.exe", "unpack_bench.exe"):
@@ -188,18 +344,31 @@ def main():
             if unpack.returncode != 0:
                 raise RuntimeError("unpack_bench failed:\n" + unpack.stderr.decode("utf-8", "replace")[-3000:])
             reports = [r for r in services.requests if r.service == "statistics"]
+            wizards, colours = time_wizards(env, [("ours", env.windows_path(ours), ["\\ours\\tvlinstall", "systeminfo"]),
+                                                  ("nsis", env.windows_path(mui), ["\\nsis-mui\\tvlinstall"])],
+                                            options.wizard_runs, 1)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
     runs = {"ours": [], "nsis": []}
+    # marks[label][run index][name] = ms; a name marked again in one run gets " #2", " #3"...
+    marks = {"ours": collections.defaultdict(dict), "nsis": collections.defaultdict(dict)}
     install_folder = "?"
     for line in race.stdout.decode("utf-8").splitlines():
         fields = line.split("\t")
         if fields[0] == "run":
             runs[fields[1]].append([float(value) for value in fields[3:]])
+        elif fields[0] == "mark":
+            run_marks = marks[fields[1]][int(fields[2])]
+            name, count = fields[3], 1
+            while name in run_marks:
+                count += 1
+                name = f"{fields[3]} #{count}"
+            run_marks[name] = float(fields[4])
         elif fields[0] == "install-folder":
             install_folder = fields[1]
     unpack_lines = [line.split("\t") for line in unpack.stdout.decode().splitlines()]
+    phases = phase_table(runs, marks["ours"])
 
     def column(label, index):
         return statistics.median([run[index] for run in runs[label]])
@@ -225,13 +394,42 @@ def main():
                                ("  last shortcut written", 6, "ms")):
         a, b = column("ours", index), column("nsis", index)
         print(f"{title + ', ' + unit:34}{a:>12.1f}{b:>12.1f}{a / b:>12.2f}")
+    shown = {label: statistics.median(row[0] for row in rows) for label, rows in wizards.items()}
+    held = {label: statistics.median(row[1] for row in rows) for label, rows in wizards.items()}
+    print(f"{'wizard: first page on the screen, ms':34}{shown['ours']:>12.1f}{shown['nsis']:>12.1f}"
+          f"{shown['ours'] / shown['nsis']:>12.2f}")
+    print(f"{'wizard: peak working set, KiB':34}{held['ours']:>12.1f}{held['nsis']:>12.1f}"
+          f"{held['ours'] / held['nsis']:>12.2f}")
+    print(f"  (wizards: {options.wizard_runs} starts each from `wine` to the page on the screen, alternating, against an "
+          f"NSIS Modern UI 2 installer's Welcome page; the colours waited for at {WATCH_POINTS}: "
+          + "; ".join(f"{label} " + " ".join(f"#{c:06x}" for c in colours[label]) for label in colours) + ")")
+    wizard_marks = collections.defaultdict(list)
+    for _, _, run_marks in wizards["ours"]:
+        for name, ms in run_marks.items():
+            wizard_marks[name].append(ms)
+    wizard_marks["page on the screen (read from the display)"] = [row[0] for row in wizards["ours"]]
+    print()
+    print("Where our wizard's start spends its time: median ms since `wine` was started, the step since the line")
+    print("above, and in how many runs the mark came")
+    previous = 0.0
+    for name, values in sorted(wizard_marks.items(), key=lambda item: statistics.median(item[1])):
+        at = statistics.median(values)
+        print(f"  {name:44}{at:>9.1f}{at - previous:>+9.1f}{len(values):>5}")
+        previous = at
+    print()
+    print("Where a silent install of ours spends its time: median ms since just before the process was created, the")
+    print("step since the line above, and in how many runs the mark came (marks of base/phase_marks.h; file times)")
+    for name, at, step, count in phases:
+        print(f"  {name:44}{at:>9.1f}{step:>+9.1f}{count:>5}")
+    print()
     ours_beyond, nsis_beyond = ours_size - payload_size, nsis_size - nsis_data
     print(f"{'size beyond the payload, bytes':34}{ours_beyond:>12}{nsis_beyond:>12}{ours_beyond / nsis_beyond:>12.2f}")
     print()
     print(f"Payload: {payload_size} bytes as ZIP (ours), {nsis_data} bytes as NSIS data; "
           f"ours also carries {packs} bytes of packs and agreement.")
     print(f"i686 release: {release} bytes with a {release_payload}-byte payload; {release_beyond} bytes beyond the "
-          f"payload and the packs (target at most 1048576)")
+          f"payload and the packs (target at most 400000)")
+    size_map.report(os.path.join(I686, "src", "installer", "TvlInstall.map"), objects=3)
     print()
     for fields in unpack_lines:
         if fields[0] == "unpack":

@@ -18,7 +18,10 @@
 //   run <label> <index> <installed ms> <exited ms> <peak working set KiB> <first file ms> <last file ms>
 //       <entry ms> <last shortcut ms>
 // where "installed" is the newest write time among the files, shortcuts and the entry (the moment the last of
-// them was in place), measured from just before the process was created.
+// them was in place), measured from just before the process was created. Each installer runs with
+// TVL_PHASE_MARKS naming a file beside this program; the marks an installer leaves there (base/phase_marks.h)
+// follow its run line as
+//   mark <label> <index> <name> <ms since the start>
 
 #include "base/kernel_handles.h"
 #include "base/registry_view.h"
@@ -295,6 +298,11 @@ class Machine {
   std::map<std::string, std::wstring> bases_;
 };
 
+struct Mark {
+  std::string name;
+  double ms = 0;
+};
+
 struct RunResult {
   double firstFileMs = 0;
   double lastFileMs = 0;
@@ -304,7 +312,29 @@ struct RunResult {
   double exitedMs = 0;
   std::uint64_t peakKib = 0;
   DWORD exitCode = 0;
+  std::vector<Mark> marks;
 };
+
+// The folder of this program, where the marks file goes.
+std::wstring OwnFolder() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder = path;
+  return folder.substr(0, folder.find_last_of(L'\\'));
+}
+
+std::vector<Mark> ReadMarks(const std::wstring& path, std::uint64_t start) {
+  std::vector<Mark> marks;
+  std::ifstream in(Narrow(path), std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> parts = SplitTabs(line);
+    if (parts.size() != 2) continue;
+    const std::uint64_t time = std::stoull(parts[1]);
+    marks.push_back({parts[0], time > start ? Milliseconds(time - start) : 0.0});
+  }
+  return marks;
+}
 
 std::wstring Expand(std::wstring text, const std::wstring& installFolder) {
   const std::wstring token = L"{install}";
@@ -318,6 +348,9 @@ std::wstring Expand(std::wstring text, const std::wstring& installFolder) {
 RunResult RunOnce(const Installer& installer, Machine& machine) {
   std::wstring command = L"\"" + installer.program + L"\" " + Expand(installer.arguments, machine.installFolder());
   std::wstring folder = installer.program.substr(0, installer.program.find_last_of(L'\\'));
+  static const std::wstring marksFile = OwnFolder() + L"\\phase-marks.txt";
+  ::DeleteFileW(marksFile.c_str());
+  ::SetEnvironmentVariableW(L"TVL_PHASE_MARKS", marksFile.c_str());
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION created{};
@@ -349,6 +382,8 @@ RunResult RunOnce(const Installer& installer, Machine& machine) {
   result.entryMs = since(times.entry);
   result.lastLinkMs = since(times.lastLink);
   result.installedMs = since(times.newest());
+  result.marks = ReadMarks(marksFile, start);
+  ::DeleteFileW(marksFile.c_str());
   return result;
 }
 
@@ -388,6 +423,9 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("run\t%s\t%d\t%.2f\t%.2f\t%llu\t%.2f\t%.2f\t%.2f\t%.2f\n", installer.label.c_str(),
                   round - warmUps, result.installedMs, result.exitedMs, static_cast<unsigned long long>(result.peakKib),
                   result.firstFileMs, result.lastFileMs, result.entryMs, result.lastLinkMs);
+      for (const Mark& mark : result.marks) {
+        std::printf("mark\t%s\t%d\t%s\t%.2f\n", installer.label.c_str(), round - warmUps, mark.name.c_str(), mark.ms);
+      }
       std::fflush(stdout);
     }
   }

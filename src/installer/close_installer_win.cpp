@@ -1,5 +1,6 @@
 #include "installer/close_installer.h"
 
+#include "base/phase_marks.h"
 #include "base/run_log.h"
 #include "reporting/statistics_report.h"
 
@@ -32,6 +33,7 @@ void CloseInstaller(EndProcess endProcess, HideWindows hideWindows, std::uint32_
   }
   if (endProcess == EndProcess::Yes) {
     LogLine("exit code " + std::to_string(exitCode));
+    MarkPhase("exit");
     ::ExitProcess(exitCode);
   }
 }
@@ -40,6 +42,7 @@ void CloseInstallerAfterReport(const std::function<bool()>& reportDone) {
   CloseInstaller(EndProcess::No);
   if (reportDone()) {
     LogLine("exit code 0");
+    MarkPhase("exit");
     ::ExitProcess(0);
   }
 }

@@ -3,6 +3,7 @@
 #include "installer/close_installer.h"
 #include "installer/embedded_data.h"
 #include "installer/system_integration.h"
+#include "reporting/os_name_worker.h"
 
 #include <windows.h>
 
@@ -18,6 +19,9 @@ class ProgramPeers final : public InstallJobPeers {
   void registerAutorun(const AutorunEntry& entry) override { RegisterAutorun(entry); }
   void launchMainProgram() override { LaunchMainProgram(); }
   void startStatisticsReport(ReportInputs inputs, std::function<void()> finished) override {
+    // The report waits for the OS name; the wizard's page has started its worker long before, a silent run
+    // starts it here, once its files are written, so that its child process does not compete with the unpacking.
+    StartOsNameWorker();
     StartStatisticsReport(std::move(inputs), std::move(finished));
   }
 };

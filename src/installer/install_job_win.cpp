@@ -3,6 +3,7 @@
 #include "base/bytes.h"
 #include "base/codepage.h"
 #include "base/files.h"
+#include "base/phase_marks.h"
 #include "base/run_log.h"
 #include "base/temporary_file.h"
 #include "base/tick_count.h"
@@ -109,6 +110,7 @@ std::string Milliseconds(std::uint32_t start) { return " (" + std::to_string(Tic
 UnpackOutcome UnpackPayload(ByteView archive, const std::string& installDir, bool silent) {
   std::uint32_t start = TickNow();
   TemporaryFile copy = TemporaryFile::Write("tvl", ".tmp", archive);
+  MarkPhase("archive copied to a temporary file");
   LogLine("temporary copy of the archive (" + std::to_string(archive.size()) + " bytes): " +
           (copy ? "written" : "not written") + Milliseconds(start));
   if (!silent) StartMainTimer(MainTimer::Progress, kProgressTickMilliseconds);
@@ -120,6 +122,7 @@ UnpackOutcome UnpackPayload(ByteView archive, const std::string& installDir, boo
                                                      recorded = RecordInstall(installDir, payload);
                                                      return recorded;
                                                    });
+  MarkPhase("archive unpacked");
   if (!recorded) LogLine("the install record TvlInstall.lst could not be written");
   LogLine("unpack: " + std::to_string(outcome.filesWritten) + " files written" + Milliseconds(start));
   return outcome;
@@ -210,18 +213,32 @@ void OnReportFinished(bool silent) {
   if (!window || !::IsWindowVisible(window)) CloseInstaller(EndProcess::Yes, HideWindows::No);
 }
 
+void StartReport(InstallJobPeers& peers, const InstallerContext& run, const std::string& installDir) {
+  const bool silent = run.startup.silent;
+  LogLine("report started");
+  peers.startStatisticsReport(ReportInputs{installDir, run.tags}, [silent] { OnReportFinished(silent); });
+}
+
+// A silent run starts its report as soon as the files are in place, so that the report's slow lookups (the
+// adapter address, the OS name) overlap with writing the entry and the shortcuts; nothing the report sends or
+// writes depends on them, and the process still ends only when both are done. The wizard keeps the report after
+// them: a report that ends while the page is hidden ends the process.
 void Succeed(InstallJobPeers& peers, InstallPage& page, const InstallerContext& run, const std::string& installDir) {
   LogLine("installed into " + LogText(installDir));
   WriteLoginConfig(installDir, run.tags);
+  MarkPhase("LoginConfig.ini written");
+  const bool silent = run.startup.silent;
+  if (silent) {
+    silentPartsDone.store(0);
+    StartReport(peers, run, installDir);
+  }
   peers.registerProduct(ProductRegistrationFor(installDir, settings::kHomeUrl),
                         ShortcutChoices{true, run.install.quickLaunch, run.install.desktopShortcut});
+  MarkPhase("shortcuts written");
   InstallState& state = CurrentInstallState();
   state.installing = false;
   state.installDone = true;
-  const bool silent = run.startup.silent;
-  if (silent) silentPartsDone.store(0);
-  LogLine("report started");
-  peers.startStatisticsReport(ReportInputs{installDir, run.tags}, [silent] { OnReportFinished(silent); });
+  if (!silent) StartReport(peers, run, installDir);
   if (silent) {
     if (HWND window = MainWindow()) ::ShowWindow(window, SW_HIDE);
     if (run.startup.runAfterInstall) {
@@ -255,6 +272,7 @@ void RunInstallJob(InstallJobPeers& peers) {
   const bool silent = run.startup.silent;
   const std::string mainProgramPath = installDir + "\\" + std::string(kMainProgram);
 
+  MarkPhase("install job started");
   CurrentInstallState().installing = true;
   page.setCloseButtonEnabled(false);
   LogLine("install job: into " + LogText(installDir));

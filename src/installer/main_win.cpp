@@ -2,6 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/distribution_tags.h"
+#include "base/phase_marks.h"
 #include "base/run_log.h"
 #include "base/utf8.h"
 #include "base/wide_text.h"
@@ -52,6 +53,7 @@ void BuildSilentRun(const std::optional<FolderChoice>& given) {
   std::string& installDir = Installer().install.installDir;
   if (!given) {
     installDir = DefaultFolderWithReason();
+    MarkPhase("default folder chosen");
   } else if (given->verdict == FolderVerdict::Accepted) {
     installDir = given->folder;
     LogLine("install folder " + LogText(installDir) + ": given with /D=");
@@ -60,10 +62,8 @@ void BuildSilentRun(const std::optional<FolderChoice>& given) {
     CloseInstaller(EndProcess::Yes, HideWindows::No, kSilentFailureExitCode);
     return;
   }
+  // The OS-name worker, which the wizard starts with its page, starts with the report here (install_job_peers).
   RunInstallJob();
-  // The worker exists to run while a page is shown; here it starts once the product is in place (the report
-  // waits for it), so its systeminfo child does not compete with the unpacking.
-  StartOsNameWorker();
 }
 
 // The page's first folder. A drive's root given with /D= is shown as given: the install button's check refuses it
@@ -81,14 +81,17 @@ void ChooseWizardFolder(const std::optional<FolderChoice>& given) {
 
 void BuildInstallerPage(InstallerPage& page, HWND window, const std::optional<FolderChoice>& given) {
   ChooseUiDefaultFont();
+  MarkPhase("font chosen");
   // A pack that does not load leaves the page without its pictures; it is built anyway.
   LoadEmbeddedPack(InstallerImagePack(), EmbeddedData::InstallerImagePack);
   page.build(window, InstallerImagePack());
+  MarkPhase("page built");
   ChooseWizardFolder(given);
   StartOsNameWorker();
   ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   TrimWorkingSet();
   ::ShowWindow(window, SW_SHOW);
+  MarkPhase("page shown");
 }
 
 std::string YesNo(bool value) { return value ? "yes" : "no"; }
@@ -129,6 +132,7 @@ void OnMainWindowCreate(InstallerPage& page, HWND window) {
   run.tags = DistributionTagsFromFileName(OwnFileName());
   const DeployArguments deploy = ReadDeployArguments(WideCommandLine());
   OpenLogAndTellOptions(deploy, run);
+  MarkPhase("command line read");
   std::optional<FolderChoice> given;
   if (deploy.installDir) given = ReadInstallFolderArgument(*deploy.installDir);
   if (run.startup.silent) {
@@ -139,15 +143,29 @@ void OnMainWindowCreate(InstallerPage& page, HWND window) {
 }
 
 int Run(HINSTANCE instance) {
+  // A silent run draws nothing, so it starts no GDI+ (which also asks the system for its first font) and reads
+  // no skin; the options are read for good, with the tags, once the main window exists.
+  const bool silent = ReadCommandLine(OwnCommandLine()).options.silent;
   // The UI runtime first: GDI+ must be up before any image is decoded, and must outlive the message loop.
-  GdiplusState gdiplus;
-  SetUiDefaultFontName(SongTiFontName());
-  // A skin pack that does not load leaves the controls without their images; start-up goes on.
-  LoadEmbeddedPack(SkinPack(), EmbeddedData::SkinPack);
+  std::optional<GdiplusState> gdiplus;
+  if (!silent) {
+    gdiplus.emplace();
+    MarkPhase("GDI+ started");
+    SetUiDefaultFontName(SongTiFontName());
+    // A skin pack that does not load leaves the controls without their images; start-up goes on.
+    LoadEmbeddedPack(SkinPack(), EmbeddedData::SkinPack);
+    MarkPhase("skin pack read");
+  }
   BuildDefaultHexKey();
+  MarkPhase("hex key built");
   // After GDI+, so that the page's controls are gone before it shuts down.
   InstallerPage page(ProgramPagePeers());
-  if (!CreateMainWindow(instance, [&page](HWND window) { OnMainWindowCreate(page, window); })) return 1;
+  if (!CreateMainWindow(instance, [&page](HWND window) {
+        MarkPhase("main window created");
+        OnMainWindowCreate(page, window);
+      })) {
+    return 1;
+  }
 
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -162,6 +180,8 @@ int Run(HINSTANCE instance) {
 }  // namespace tvl
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  tvl::OpenPhaseMarks();
+  tvl::MarkPhase("WinMain");
   try {
     return tvl::Run(instance);
   } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/os_version.h"
+#include "base/phase_marks.h"
 #include "base/run_log.h"
 #include "base/user_interface.h"
 #include "base/wide_text.h"
@@ -120,6 +121,7 @@ class ComApartment {
 void RegisterProduct(const ProductRegistration& product, const ShortcutChoices& choices) {
   static const std::string uninstallPrefix = Cp936FromUtf16(u"卸载");
   WriteUninstallEntry(product);
+  MarkPhase("uninstall entry written");
   ComApartment apartment;
   const std::string& name = product.displayName;
   const std::u16string linkName = Utf16FromCp936(name + ".lnk");

@@ -1,5 +1,6 @@
 #include "reporting/os_name_worker.h"
 
+#include "base/phase_marks.h"
 #include "reporting/statistics_report.h"
 #include "reporting/system_info_run.h"
 #include "reporting/system_info_text.h"
@@ -33,6 +34,7 @@ void Publish(std::string name) {
 }
 
 DWORD WINAPI OsNameWorker(void*) {
+  MarkPhase("OS name worker started");
   std::string name;
   try {
     const std::optional<Bytes> output = RunSystemInfo(kSystemInfoBoundMs);
@@ -42,6 +44,7 @@ DWORD WINAPI OsNameWorker(void*) {
     name.clear();
   }
   Publish(std::move(name));
+  MarkPhase("OS name published");
   return 0;
 }
 

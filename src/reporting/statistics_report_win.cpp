@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "base/os_version.h"
+#include "base/phase_marks.h"
 #include "base/run_log.h"
 #include "base/tick_count.h"
 
@@ -47,6 +48,7 @@ Bytes LoggedRequest(std::string_view address, std::string_view method, std::stri
   limits.totalMs = budgetMs;
   std::string responseHeaders;
   Bytes response = HttpRequest(address, method, "", headers, body, &responseHeaders, limits);
+  MarkPhase("report request answered");
   std::string_view path = address.substr(0, address.find('?'));
   if (std::size_t scheme = path.find("://"); scheme != std::string_view::npos) path.remove_prefix(scheme + 3);
   if (std::size_t slash = path.find('/'); slash != std::string_view::npos) path.remove_prefix(slash);
@@ -60,11 +62,16 @@ ReportEnvironment SystemEnvironment(std::uint32_t start) {
   ReportEnvironment environment;
   environment.macAddress = [] {
     std::string mac = ReadMacAddress();
+    MarkPhase("report adapter address read");
     if (mac.empty()) LogLine("report: no network adapter address, nothing is sent");
     return mac;
   };
   environment.screenSize = PrimaryScreenSize;
-  environment.publishedOsName = PublishedOsName;
+  environment.publishedOsName = [] {
+    std::optional<std::string> name = PublishedOsName();
+    MarkPhase(name ? "report OS name there" : "report OS name not yet there");
+    return name;
+  };
   environment.waitForOsName = WaitForOsName;
   environment.versionOsName = [] { return OsNameFromVersion(); };
   environment.elapsedMs = [start] { return TicksSince(start); };
@@ -80,6 +87,7 @@ ReportEnvironment SystemEnvironment(std::uint32_t start) {
 }
 
 void Finish(const std::function<void()>& finished) {
+  MarkPhase("report done");
   LogLine("report done");
   reportDone.store(true, std::memory_order_release);
   try {
