@@ -435,7 +435,7 @@ def main():
         if fields[0] == "unpack":
             print(f"unpack, {fields[1]:6}: median {float(fields[2]):8.1f} ms, {float(fields[3]):7.1f} MB/s")
         elif fields[0] == "unpack-ratio":
-            print(f"unpack rate ours/direct: {float(fields[1]):.2f} (target 0.80)")
+            print(f"unpack rate ours/direct: {float(fields[1]):.2f} (target at least 0.95)")
     return 0
 
 

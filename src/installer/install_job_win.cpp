@@ -219,26 +219,22 @@ void StartReport(InstallJobPeers& peers, const InstallerContext& run, const std:
   peers.startStatisticsReport(ReportInputs{installDir, run.tags}, [silent] { OnReportFinished(silent); });
 }
 
-// A silent run starts its report as soon as the files are in place, so that the report's slow lookups (the
-// adapter address, the OS name) overlap with writing the entry and the shortcuts; nothing the report sends or
-// writes depends on them, and the process still ends only when both are done. The wizard keeps the report after
-// them: a report that ends while the page is hidden ends the process.
+// The report starts once the entry and the shortcuts are written. Started before them in a silent run, its
+// lookups (the adapter address through WMI, the OS name through a child process) competed with the shortcuts for
+// the processor and made the install end later (bench/README.md).
 void Succeed(InstallJobPeers& peers, InstallPage& page, const InstallerContext& run, const std::string& installDir) {
   LogLine("installed into " + LogText(installDir));
   WriteLoginConfig(installDir, run.tags);
   MarkPhase("LoginConfig.ini written");
   const bool silent = run.startup.silent;
-  if (silent) {
-    silentPartsDone.store(0);
-    StartReport(peers, run, installDir);
-  }
   peers.registerProduct(ProductRegistrationFor(installDir, settings::kHomeUrl),
                         ShortcutChoices{true, run.install.quickLaunch, run.install.desktopShortcut});
   MarkPhase("shortcuts written");
   InstallState& state = CurrentInstallState();
   state.installing = false;
   state.installDone = true;
-  if (!silent) StartReport(peers, run, installDir);
+  if (silent) silentPartsDone.store(0);
+  StartReport(peers, run, installDir);
   if (silent) {
     if (HWND window = MainWindow()) ::ShowWindow(window, SW_HIDE);
     if (run.startup.runAfterInstall) {
