@@ -20,7 +20,8 @@ class ProgramPeers final : public InstallJobPeers {
   void launchMainProgram() override { LaunchMainProgram(); }
   void startStatisticsReport(ReportInputs inputs, std::function<void()> finished) override {
     // The report waits for the OS name; the wizard's page has started its worker long before, a silent run
-    // starts it here, once its files are written, so that its child process does not compete with the unpacking.
+    // starts it here, once its files, entry and shortcuts are written, so that its child process competes with none
+    // of them.
     StartOsNameWorker();
     StartStatisticsReport(std::move(inputs), std::move(finished));
   }
