@@ -18,6 +18,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from folders import folder_tree  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
+from wizard_driver import wine_processes  # noqa: E402
 from lifetime import unittest_main  # noqa: E402
 
 ARGS = None
@@ -153,9 +154,16 @@ class SystemIntegration(unittest.TestCase):
         return values.get(NAME)
 
     def main_program_command_lines(self):
-        out = subprocess.run(["ps", "-eo", "args"], capture_output=True).stdout.decode("utf-8", "replace")
-        # A main program ended by an earlier case may linger as a zombie until Wine reaps it.
-        return [line.strip() for line in out.splitlines() if "TvlSoftMain.exe" in line and "<defunct>" not in line]
+        # Only this world's live processes: a main program ended by an earlier case may linger as a zombie until
+        # Wine reaps it, and other worlds or commands on the machine may name the program too.
+        lines = []
+        for pid in wine_processes(self.env, "TvlSoftMain.exe"):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    lines.append(f.read().rstrip(b"\0").replace(b"\0", b" ").decode("utf-8", "replace"))
+            except OSError:
+                pass
+        return lines
 
     def wait_for_main_program(self, timeout=30):
         deadline = time.monotonic() + timeout
