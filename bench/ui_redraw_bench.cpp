@@ -9,7 +9,7 @@
 #include "ui/runtime/gdiplus_state.h"
 #include "ui/runtime/redraw.h"
 #include "ui/runtime/ui_default_font.h"
-#include "ui/scene/window_binding.h"
+#include "ui/window/window_binding.h"
 
 #include <algorithm>
 #include <chrono>

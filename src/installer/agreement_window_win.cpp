@@ -5,7 +5,7 @@
 #include "base/wide_text.h"
 #include "installer/embedded_data.h"
 #include "ui/runtime/bound_callable.h"
-#include "ui/scene_object/scene.h"
+#include "ui/scene/scene.h"
 
 #include <string>
 

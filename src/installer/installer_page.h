@@ -13,7 +13,7 @@
 #include "ui/controls/picture/picture.h"
 #include "ui/controls/progress_bar/progress_bar.h"
 #include "ui/controls/image_button/image_button.h"
-#include "ui/scene_object/scene.h"
+#include "ui/scene/scene.h"
 
 #include <array>
 #include <cstdint>

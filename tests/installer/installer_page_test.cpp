@@ -20,8 +20,8 @@
 #include "ui/runtime/image_bytes.h"
 #include "pack/resource_pack.h"
 #include "ui/runtime/skin_pack.h"
-#include "ui/scene/window_properties.h"
-#include "ui/scene/window_property_access.h"
+#include "ui/window/window_properties.h"
+#include "ui/window/window_property_access.h"
 #include "ui_test_support.h"
 #include "zip_builder.h"
 

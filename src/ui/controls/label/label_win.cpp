@@ -7,8 +7,8 @@
 #include "ui/runtime/redraw.h"
 #include "ui/runtime/ui_default_font.h"
 #include "ui/runtime/window_tables.h"
-#include "ui/scene/window_properties.h"
-#include "ui/scene/window_property_access.h"
+#include "ui/window/window_properties.h"
+#include "ui/window/window_property_access.h"
 #include "ui/controls/label/text_style.h"
 
 #include <cmath>

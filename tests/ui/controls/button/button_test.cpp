@@ -4,14 +4,14 @@
 
 #include "ui/controls/button/button.h"
 
-#include "scene_fixture.h"
+#include "bound_window_fixture.h"
 
 #include "base/codepage.h"
 #include "ui/controls/label/label.h"
 #include "ui/runtime/image_bytes.h"
 #include "ui/runtime/skin_pack.h"
 #include "ui/runtime/window_tables.h"
-#include "ui/scene/window_property_access.h"
+#include "ui/window/window_property_access.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +137,7 @@ void PrintTo(const Call& c, std::ostream* out) {
   *out << c.kind << "{" << c.id << ", " << c.second << ", " << c.third << ", " << c.fourth << "}";
 }
 
-class ButtonTest : public SceneTest {
+class ButtonTest : public BoundWindowTest {
  protected:
   static void SetUpTestSuite() {
     if (SkinPack().Count() == 0) SkinPack().Load(EmbeddedSkinPack());

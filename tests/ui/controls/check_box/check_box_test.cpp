@@ -1,7 +1,7 @@
 // Check boxes in a real bound window, driven by real mouse messages: the composed image each state shows, the
 // order of callbacks and notifications, where the caption goes, and the life cycle.
 
-#include "scene_fixture.h"
+#include "bound_window_fixture.h"
 
 #include "base/codepage.h"
 #include "ui/controls/check_box/check_box.h"
@@ -104,7 +104,7 @@ void PrintTo(const Call& call, std::ostream* out) {
   *out << call.who << "(" << call.a << ", " << call.b << ", " << call.c << ", " << call.d << ")";
 }
 
-class CheckBoxTest : public SceneTest {
+class CheckBoxTest : public BoundWindowTest {
  protected:
   static void SetUpTestSuite() {
     if (SkinPack().Count() == 0) SkinPack().Load(EmbeddedSkinPack());

@@ -2,7 +2,7 @@
 // foreground bitmap, its callbacks and window notifications in order, and what destroy, a second create and
 // closing the window leave behind.
 
-#include "scene_fixture.h"
+#include "bound_window_fixture.h"
 
 #include "ui/runtime/image_bytes.h"
 #include "ui/runtime/window_tables.h"
@@ -58,7 +58,7 @@ struct Step {
   std::vector<Call> calls;
 };
 
-class ImageButtonTest : public SceneTest {
+class ImageButtonTest : public BoundWindowTest {
  protected:
   // The button sits at (20, 20); a 32 x 28 button has its centre at (36, 34). (150, 100) is bare root.
   static constexpr int kCentreX = 36;

@@ -3,11 +3,11 @@
 
 #include "ui/controls/label/label.h"
 
-#include "scene_fixture.h"
+#include "bound_window_fixture.h"
 
 #include "ui/runtime/ui_default_font.h"
 #include "ui/runtime/window_tables.h"
-#include "ui/scene/window_property_access.h"
+#include "ui/window/window_property_access.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ int Third(double position, double start, double length) {
   return std::clamp(static_cast<int>((position - start) * 3 / length), 0, 2);
 }
 
-class LabelTest : public SceneTest {
+class LabelTest : public BoundWindowTest {
  protected:
   void SetUp() override {
     attach(Layered::Yes);

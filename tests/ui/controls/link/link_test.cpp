@@ -4,11 +4,11 @@
 
 #include "ui/controls/link/link.h"
 
-#include "scene_fixture.h"
+#include "bound_window_fixture.h"
 
 #include "ui/controls/link/url_opener.h"
 #include "ui/runtime/window_tables.h"
-#include "ui/scene/window_property_access.h"
+#include "ui/window/window_property_access.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ class RecordingOpener final : public UrlOpener {
   std::vector<std::string>& log_;
 };
 
-class LinkTest : public SceneTest {
+class LinkTest : public BoundWindowTest {
  protected:
   void SetUp() override {
     attach(Layered::Yes, 300, 120);

@@ -1,7 +1,7 @@
 // Panels in a real bound window: what their bitmap shows over a backdrop, that the mouse passes through them,
 // and their life cycle.
 
-#include "scene_fixture.h"
+#include "bound_window_fixture.h"
 
 #include "ui/controls/panel/panel.h"
 #include "ui/runtime/window_tables.h"
@@ -35,7 +35,7 @@ Bytes SolidPng(int width, int height, Argb colour) {
   return EncodePng(bitmap.get());
 }
 
-class PanelTest : public SceneTest {
+class PanelTest : public BoundWindowTest {
  protected:
   void SetUp() override {
     attach(Layered::Yes);

@@ -3,7 +3,7 @@
 // notifications raised for it.
 
 #include "gif_writer.h"
-#include "scene_fixture.h"
+#include "bound_window_fixture.h"
 #include "ui_test_support.h"
 
 #include "ui/controls/picture/picture.h"
@@ -44,7 +44,7 @@ inline Bytes SolidPng(int width, int height, std::uint32_t colour) {
   return Png(width, height, [colour](int, int) { return colour; });
 }
 
-class PictureTest : public SceneTest {
+class PictureTest : public BoundWindowTest {
  protected:
   void SetUp() override { attach(Layered::Yes, 400, 300); }
 

@@ -3,13 +3,13 @@
 
 #include "ui/controls/progress_bar/progress_bar.h"
 
-#include "scene_fixture.h"
+#include "bound_window_fixture.h"
 
 #include "base/codepage.h"
 #include "ui/runtime/image_bytes.h"
 #include "ui/runtime/skin_pack.h"
 #include "ui/runtime/window_tables.h"
-#include "ui/scene/window_property_access.h"
+#include "ui/window/window_property_access.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ void PrintTo(const Note& n, std::ostream* out) {
   *out << "{" << n.id << ", " << n.code << ", " << n.kind << ", " << n.argument << "}";
 }
 
-class ProgressBarTest : public SceneTest {
+class ProgressBarTest : public BoundWindowTest {
  protected:
   void SetUp() override {
     if (SkinPack().Count() == 0) SkinPack().Load(EmbeddedSkinPack());

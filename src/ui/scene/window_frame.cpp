@@ -1,4 +1,4 @@
-#include "ui/scene_object/window_frame.h"
+#include "ui/scene/window_frame.h"
 
 namespace tvl {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/scene/window_binding.h"
+#include "ui/window/window_binding.h"
 
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/element_core.h"
@@ -6,9 +6,9 @@
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/painter.h"
 #include "ui/runtime/redraw.h"
-#include "ui/scene/window_properties.h"
-#include "ui/scene/window_property_access.h"
-#include "ui/scene/window_surfaces.h"
+#include "ui/window/window_properties.h"
+#include "ui/window/window_property_access.h"
+#include "ui/window/window_surfaces.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // The scene window procedure driven with real messages: which element gets which event, in which order.
 
-#include "scene_fixture.h"
+#include "bound_window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 namespace ev = element_event;
 namespace p = window_property;
 
-class SceneInputTest : public SceneTest {
+class SceneInputTest : public BoundWindowTest {
  protected:
   void SetUp() override {
     attach(Layered::Yes);

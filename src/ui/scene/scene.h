@@ -11,7 +11,7 @@
 #include "ui/runtime/element.h"
 #include "ui/runtime/gdiplus_owners.h"
 #include "ui/controls/image_button/image_button.h"
-#include "ui/scene_object/window_frame.h"
+#include "ui/scene/window_frame.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "ui/scene_object/scene.h"
+#include "ui/scene/scene.h"
 
 #include "base/codepage.h"
 #include "base/wide_text.h"
@@ -6,7 +6,7 @@
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/gdiplus_state.h"
 #include "ui/runtime/window_tables.h"
-#include "ui/scene/window_binding.h"
+#include "ui/window/window_binding.h"
 
 #include <objbase.h>
 

@@ -5,10 +5,10 @@
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/window_tables.h"
-#include "ui/scene/hit_test.h"
-#include "ui/scene/window_binding.h"
-#include "ui/scene/window_properties.h"
-#include "ui/scene/window_property_access.h"
+#include "ui/window/hit_test.h"
+#include "ui/window/window_binding.h"
+#include "ui/window/window_properties.h"
+#include "ui/window/window_property_access.h"
 
 #include <cstdint>
 

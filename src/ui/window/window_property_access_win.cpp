@@ -1,4 +1,4 @@
-#include "ui/scene/window_property_access.h"
+#include "ui/window/window_property_access.h"
 
 #include "base/wide_text.h"
 

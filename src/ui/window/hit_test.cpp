@@ -1,4 +1,4 @@
-#include "ui/scene/hit_test.h"
+#include "ui/window/hit_test.h"
 
 #include "ui/runtime/element_geometry.h"
 

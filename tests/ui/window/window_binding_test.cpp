@@ -1,6 +1,6 @@
 // Binding real windows: attach, present, rebuild on size changes, minimise, release.
 
-#include "scene_fixture.h"
+#include "bound_window_fixture.h"
 
 #include "ui/runtime/window_tables.h"
 
@@ -16,7 +16,7 @@ namespace p = window_property;
 constexpr Argb kRed = 0xFFFF0000;
 constexpr std::uint32_t kMarker = 0x12345678;
 
-class WindowBindingTest : public SceneTest {
+class WindowBindingTest : public BoundWindowTest {
  protected:
   HBITMAP windowBitmap() const { return reinterpret_cast<HBITMAP>(property(p::kWindowBitmap)); }
   Gdiplus::GpBitmap* foreground() const { return reinterpret_cast<Gdiplus::GpBitmap*>(property(p::kForegroundBitmap)); }

@@ -1,9 +1,9 @@
-#include "ui/scene/window_surfaces.h"
+#include "ui/window/window_surfaces.h"
 
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/image_bytes.h"
-#include "ui/scene/window_properties.h"
-#include "ui/scene/window_property_access.h"
+#include "ui/window/window_properties.h"
+#include "ui/window/window_property_access.h"
 
 namespace tvl {
 

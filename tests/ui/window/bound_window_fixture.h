@@ -5,8 +5,8 @@
 
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
-#include "ui/scene/window_binding.h"
-#include "ui/scene/window_properties.h"
+#include "ui/window/window_binding.h"
+#include "ui/window/window_properties.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ inline void PrintTo(const EventRecord& e, std::ostream* out) {
 
 inline int Packed(int x, int y) { return y * 65536 + x; }
 
-class SceneTest : public testing::Test {
+class BoundWindowTest : public testing::Test {
  protected:
   static constexpr int kLeft = 100;
   static constexpr int kTop = 100;

@@ -1,15 +1,15 @@
-// The scene object on real windows with real GDI+: the frame each kind builds (element rectangles and pixels of
+// The scene on real windows with real GDI+: the frame each kind builds (element rectangles and pixels of
 // the foreground bitmap), caption buttons and their dispatch, the root element's events reaching the callbacks,
 // relayout after a resize, closing and creating again, and what failures leave behind.
 
-#include "scene_fixture.h"
+#include "bound_window_fixture.h"
 
 #include "base/codepage.h"
 #include "ui/runtime/image_bytes.h"
 #include "ui/runtime/skin_pack.h"
 #include "ui/runtime/window_tables.h"
-#include "ui/scene/window_property_access.h"
-#include "ui/scene_object/scene.h"
+#include "ui/window/window_property_access.h"
+#include "ui/scene/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Building the frame of a scene's window and laying it out again after a resize.
 
-#include "ui/scene_object/scene.h"
-#include "ui/scene_object/window_frame.h"
+#include "ui/scene/scene.h"
+#include "ui/scene/window_frame.h"
 
 #include "base/codepage.h"
 #include "ui/controls/picture/extend_image.h"
 #include "ui/runtime/skin_pack.h"
 #include "ui/runtime/ui_default_font.h"
 #include "ui/runtime/window_tables.h"
-#include "ui/scene/window_binding.h"
+#include "ui/window/window_binding.h"
 
 #include <windows.h>
 
