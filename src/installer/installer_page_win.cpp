@@ -291,7 +291,7 @@ void InstallerPage::buildOptionElements(int width, int height) {
   browse.height = 22;
   browse.text = Cp936FromUtf16(u"浏览");
   browse.textColour = kBlack;
-  browse.alignment = label_alignment::kCentred;
+  browse.alignment = label_alignment::kCentreBoth;
   browse.visible = 0;
   e.browseButton.create(browse);
 

@@ -25,6 +25,10 @@ inline constexpr Argb kNoBorder = static_cast<Argb>(-3486);
 // Ids up to this value mean "no element".
 inline constexpr int kLastNonElementId = 1110;
 
+// A place in the element table, 1-based in creation order; 0 means "not in the table". Element ids and table
+// positions are both plain numbers: the name says which one an operation takes or answers.
+using TablePosition = int;
+
 struct FloatRect {
   float left = 0;
   float top = 0;

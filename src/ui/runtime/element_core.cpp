@@ -21,7 +21,7 @@ std::int32_t PackTruncated(float a, float b) { return PackPair(std::trunc(a), st
 
 // Stores the new rect of a movable element, repaints it when shown and raises 7/27 and 8/28 as needed.
 void ApplyRect(int id, const FloatRect& rect) {
-  int position = FindElement(id);
+  TablePosition position = FindElement(id);
   if (position == 0 || ElementAt(position).parent == 0) return;
   FloatRect old = ElementAt(position).rect;
   Changed changed = Changed::None;
@@ -73,7 +73,7 @@ int CreateElement(int parent, float left, float top, float width, float height, 
 }
 
 void SetVisible(int id, int visible) {
-  int position = FindElement(id);
+  TablePosition position = FindElement(id);
   if (position == 0) return;
   const Element& element = ElementAt(position);
   if (element.parent == 0 || element.visible == visible) return;
@@ -201,7 +201,7 @@ bool SetHandler(int id, int eventCode, BoundCallable callable) {
   return true;
 }
 
-std::int32_t SendEvent(int position, int eventCode, std::int32_t first, std::int32_t second) {
+std::int32_t SendEvent(TablePosition position, int eventCode, std::int32_t first, std::int32_t second) {
   ElementList& table = ElementTable();
   if (position < 1 || static_cast<std::size_t>(position) > table.size()) return 0;
   const Element& element = ElementAt(position);
@@ -214,7 +214,7 @@ std::int32_t SendEvent(int position, int eventCode, std::int32_t first, std::int
   return 0;
 }
 
-void SendEventToChildren(int position, int eventCode, std::int32_t first, std::int32_t second) {
+void SendEventToChildren(TablePosition position, int eventCode, std::int32_t first, std::int32_t second) {
   ElementList& table = ElementTable();
   if (position < 1 || static_cast<std::size_t>(position) > table.size()) return;
   int parentId = ElementAt(position).id;

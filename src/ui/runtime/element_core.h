@@ -93,8 +93,8 @@ bool SetMouseTransparent(int id, int value);
 bool SetHandler(int id, int eventCode, BoundCallable callable);
 
 // Calls the element's handler for the code with (element id, code, first, second); 0 when there is none.
-std::int32_t SendEvent(int position, int eventCode, std::int32_t first, std::int32_t second);
+std::int32_t SendEvent(TablePosition position, int eventCode, std::int32_t first, std::int32_t second);
 // SendEvent to the direct children of the element at position, in table order.
-void SendEventToChildren(int position, int eventCode, std::int32_t first, std::int32_t second);
+void SendEventToChildren(TablePosition position, int eventCode, std::int32_t first, std::int32_t second);
 
 }  // namespace tvl

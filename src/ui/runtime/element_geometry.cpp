@@ -52,8 +52,8 @@ void LayOutRoot(Element& root, float windowWidth, float windowHeight) {
   root.visibleRect = {0, 0, windowWidth, windowHeight};
 }
 
-std::vector<int> OverlappingSiblings(const ElementList& table, int position) {
-  std::vector<int> list{position};
+std::vector<TablePosition> OverlappingSiblings(const ElementList& table, TablePosition position) {
+  std::vector<TablePosition> list{position};
   if (position < 1 || static_cast<std::size_t>(position) > table.size()) return {};
   for (std::size_t k = 0; k < list.size(); ++k) {
     const Element& listed = table[static_cast<std::size_t>(list[k] - 1)];

@@ -24,6 +24,6 @@ void LayOutRoot(Element& root, float windowWidth, float windowHeight);
 
 // Table positions (ascending) of the shown siblings that overlap the element at position, directly or through
 // another such sibling, among those later in the table; position itself is not listed.
-std::vector<int> OverlappingSiblings(const ElementList& table, int position);
+std::vector<TablePosition> OverlappingSiblings(const ElementList& table, TablePosition position);
 
 }  // namespace tvl

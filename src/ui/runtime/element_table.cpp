@@ -8,7 +8,7 @@ ElementList& ElementTable() {
   return table;
 }
 
-int FindElement(const ElementList& table, int id) {
+TablePosition FindElement(const ElementList& table, int id) {
   if (id <= kLastNonElementId) return 0;
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (table[i].id == id) return static_cast<int>(i + 1);
@@ -16,12 +16,12 @@ int FindElement(const ElementList& table, int id) {
   return 0;
 }
 
-int FindElement(int id) { return FindElement(ElementTable(), id); }
+TablePosition FindElement(int id) { return FindElement(ElementTable(), id); }
 
-Element& ElementAt(int position) { return ElementTable()[static_cast<std::size_t>(position - 1)]; }
+Element& ElementAt(TablePosition position) { return ElementTable()[static_cast<std::size_t>(position - 1)]; }
 
 Element* FindElementRecord(int id) {
-  int position = FindElement(id);
+  TablePosition position = FindElement(id);
   return position == 0 ? nullptr : &ElementAt(position);
 }
 
@@ -33,7 +33,7 @@ WindowHandle ElementWindow(int id) {
 bool IsShown(const ElementList& table, int id) {
   // A parent chain is never longer than the table; the bound keeps a corrupted chain from looping.
   for (std::size_t steps = 0; steps <= table.size(); ++steps) {
-    int position = FindElement(table, id);
+    TablePosition position = FindElement(table, id);
     if (position == 0) return steps > 0;
     const Element& element = table[static_cast<std::size_t>(position - 1)];
     if (element.visible != 1) return false;

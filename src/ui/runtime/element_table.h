@@ -13,11 +13,11 @@ using ElementList = std::vector<Element>;
 ElementList& ElementTable();
 
 // Position of the element with this id, or 0; ids up to kLastNonElementId are never found.
-int FindElement(int id);
-int FindElement(const ElementList& table, int id);
+TablePosition FindElement(int id);
+TablePosition FindElement(const ElementList& table, int id);
 
 // The record at a position that FindElement returned; the reference lasts until the table next changes.
-Element& ElementAt(int position);
+Element& ElementAt(TablePosition position);
 Element* FindElementRecord(int id);
 
 WindowHandle ElementWindow(int id);

@@ -22,8 +22,4 @@ struct GlowTextStyle {
 void DrawGlowText(Gdiplus::GpGraphics* graphics, const FloatRect& rect, const std::u16string& text,
                   const GlowTextStyle& style);
 
-// Blurs the bitmap in place by shrinking it to a (factor × 1.5)th and enlarging it again. A factor below 1
-// leaves the bitmap as it is.
-void SoftenBitmap(Gdiplus::GpBitmap* bitmap, int factor = 2);
-
 }  // namespace tvl

@@ -4,6 +4,7 @@
 #include "base/wide_text.h"
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/gdiplus_state.h"
+#include "ui/runtime/soften_bitmap.h"
 #include "ui/runtime/ui_default_font.h"
 
 #include <cmath>

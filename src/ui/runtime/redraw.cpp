@@ -8,7 +8,7 @@ namespace {
 
 RedrawTarget* currentTarget = nullptr;
 
-void Paint(WindowHandle window, int position, bool relayout, bool newSnapshot) {
+void Paint(WindowHandle window, TablePosition position, bool relayout, bool newSnapshot) {
   if (currentTarget != nullptr) currentTarget->paint(window, position, relayout, newSnapshot);
 }
 
@@ -18,11 +18,11 @@ void SetRedrawTarget(RedrawTarget* target) { currentTarget = target; }
 
 RedrawTarget* CurrentRedrawTarget() { return currentTarget; }
 
-void Redraw(int position, std::optional<int> visibility, bool relayout, bool present) {
+void Redraw(TablePosition position, std::optional<int> visibility, bool relayout, bool present) {
   ElementList& table = ElementTable();
   if (position < 1 || static_cast<std::size_t>(position) > table.size()) return;
   // Painting calls no element handlers, so positions stay valid for the whole repaint.
-  std::vector<int> siblings = OverlappingSiblings(table, position);
+  std::vector<TablePosition> siblings = OverlappingSiblings(table, position);
   WindowHandle window = ElementAt(position).window;
 
   if (ElementAt(position).parent == 0 && currentTarget != nullptr) currentTarget->clearPicture(window);

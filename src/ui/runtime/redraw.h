@@ -3,7 +3,7 @@
 // that overlap it (each from its snapshot), paints the element's subtree and puts the siblings back on top,
 // then presents the window. The pixels are the window side's business, reached through RedrawTarget.
 
-#include "ui/runtime/gdiplus_types.h"
+#include "ui/runtime/element.h"
 
 #include <optional>
 
@@ -16,7 +16,7 @@ class RedrawTarget {
   // Clears the window's picture to transparent; a repaint of the root starts from nothing.
   virtual void clearPicture(WindowHandle window) = 0;
   // Paints the element at position and its descendants into the window's picture.
-  virtual void paint(WindowHandle window, int position, bool relayout, bool newSnapshot) = 0;
+  virtual void paint(WindowHandle window, TablePosition position, bool relayout, bool newSnapshot) = 0;
   virtual void present(WindowHandle window) = 0;
 };
 
@@ -26,6 +26,6 @@ RedrawTarget* CurrentRedrawTarget();
 
 // Showing an element (visibility 1) always lays it out again, so an element moved while hidden appears where
 // it now is.
-void Redraw(int position, std::optional<int> visibility = std::nullopt, bool relayout = false, bool present = true);
+void Redraw(TablePosition position, std::optional<int> visibility = std::nullopt, bool relayout = false, bool present = true);
 
 }  // namespace tvl

@@ -1,5 +1,6 @@
+#include "ui/runtime/soften_bitmap.h"
+
 #include "ui/runtime/drawing.h"
-#include "ui/runtime/glow_text.h"
 
 namespace tvl {
 

@@ -2,11 +2,15 @@
 
 #include "base/codepage.h"
 #include "base/wide_text.h"
+#include "ui/controls/picture/extend_image.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/gdiplus_state.h"
+#include "ui/runtime/ui_default_font.h"
+#include "ui/runtime/whole_pixels.h"
 #include "ui/runtime/window_tables.h"
 #include "ui/window/window_binding.h"
+#include "ui/window/window_surfaces.h"
 
 #include <objbase.h>
 
@@ -19,6 +23,15 @@ namespace {
 
 namespace ev = element_event;
 
+constexpr Argb kShadowedBackground = 0xFF3BA4DD;
+constexpr Argb kTransparentBackground = 0x003BA4DD;
+constexpr Argb kDefaultTitleColour = 0xFF000000;
+constexpr int kNoOpacity = 256;
+constexpr float kTitleHeight = 22;
+constexpr int kTitleGap = 10;
+constexpr int kEllipsisTrimming = 3;
+constexpr int kNoWrapNoClip = 0x5000;
+
 // The root element events the scene listens to, in the order they are registered.
 constexpr int kRootEvents[] = {ev::kClosing,          ev::kMouseEnter,      ev::kMouseLeave, ev::kLeftDown,
                                ev::kLeftUp,           ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
@@ -30,6 +43,10 @@ std::optional<GUID> GuidFromText(std::string_view text) {
   if (::IIDFromString(Wide(wide), &guid) != S_OK) return std::nullopt;
   return guid;
 }
+
+bool NonEmpty(const std::optional<ByteView>& bytes) { return bytes && !bytes->empty(); }
+
+Bytes Copy(const std::optional<ByteView>& bytes) { return bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes(); }
 
 }  // namespace
 
@@ -51,6 +68,171 @@ void Scene::listenToRoot() {
 void Scene::ignoreRoot() {
   if (FindElement(rootElementId_) == 0) return;
   for (int code : kRootEvents) SetHandler(rootElementId_, code, {});
+}
+
+int Scene::create(const SceneCreateArgs& args) {
+  if (rootElementId_ != 0) return rootElementId_;
+  // Attaching something that is not a window would put a root element without a window into the table.
+  if (args.window == nullptr || !::IsWindow(args.window)) return 0;
+
+  const int frameKind = NormalFrameKind(args.frameKind.value_or(frame_kind::kRounded));
+  const int layered = args.layered.value_or(0) == 1 || frameKind == frame_kind::kNoShadow ? 1 : 0;
+  window_ = args.window;
+  rootElementId_ = AttachWindow(window_, layered == 1 ? Layered::Yes : Layered::No);
+  SetFixedSize(window_, args.fixedSize.value_or(0));
+
+  listenToRoot();
+
+  const SIZE size = WindowSize(window_);
+  drag_ = args.drag.value_or(1);
+  frameKind_ = frameKind;
+  if (args.backgroundColour) {
+    backgroundColour_ = *args.backgroundColour;
+  } else {
+    backgroundColour_ =
+        NonEmpty(args.picture) && frameKind != frame_kind::kNoShadow ? kShadowedBackground : kTransparentBackground;
+  }
+
+  frameSettings_ = {.window = window_,
+                    .picture = Copy(args.picture),
+                    .backgroundColour = backgroundColour_,
+                    .imageMode = args.imageMode.value_or(0),
+                    .extend = args.extend.value_or(0),
+                    .frameKind = frameKind,
+                    .shadowPicture = Copy(args.shadowPicture),
+                    .shadowMargins = args.shadowMargins.value_or(FloatMargins{}),
+                    .backgroundInsets = args.backgroundInsets.value_or(FrameInsets{}),
+                    .pictureMargins = args.pictureMargins.value_or(FloatMargins{}),
+                    .layered = args.layered.value_or(0)};
+  buttonSlotWidth_ = kCaptionSlotWidth;
+
+  if (ExtendsPicture(frameSettings_)) backgroundImage_ = ExtendImage(size.cx, size.cy, frameSettings_.picture);
+
+  const FramePlacement placement = PlaceFrame(frameSettings_, size.cx, size.cy, FramePass::Create);
+  if (placement.roundedRegion) SetRoundedRegion(window_, kRoundedRegionEllipse, kRoundedRegionEllipse);
+  buildShadowAndBackground(placement, args.picture);
+  if (backgroundImage_) backgroundPicture_.setImageObject(backgroundImage_.get(), frameSettings_.pictureMargins);
+
+  int titleWidth = size.cx - kTitleGap;
+  if (args.captionButtons.value_or(0) >= caption_button::kClose) {
+    titleWidth = buildCaptionButtons(*args.captionButtons, size.cx);
+  }
+  if (args.title && !args.title->empty()) buildTitle(args, titleWidth);
+
+  AddMinimisedEntry(window_, 0);
+  return rootElementId_;
+}
+
+void Scene::buildShadowAndBackground(const FramePlacement& placement, const std::optional<ByteView>& picture) {
+  const FloatRect& back = placement.background;
+  backgroundPicture_.create({.parent = rootElementId_,
+                             .left = back.left,
+                             .top = back.top,
+                             .width = back.width,
+                             .height = back.height,
+                             .imageBytes = picture,
+                             .margins = frameSettings_.pictureMargins,
+                             .imageMode = frameSettings_.imageMode,
+                             .fillColour = backgroundColour_,
+                             .mouseTransparent = 1,
+                             .visible = 1});
+  if (!placement.shadow) return;
+
+  // Created after the background, the shadow frame paints over its edges; its middle is transparent.
+  const Bytes shadow =
+      HasCustomShadow(frameSettings_) ? frameSettings_.shadowPicture : BuiltInShadow(frameSettings_.frameKind);
+  const bool roundedLayered = frameSettings_.frameKind == frame_kind::kRounded && IsLayeredFrame(frameSettings_);
+  const FloatRect& rect = *placement.shadow;
+  shadowPicture_.create({.parent = rootElementId_,
+                         .left = rect.left,
+                         .top = rect.top,
+                         .width = rect.width,
+                         .height = rect.height,
+                         .imageBytes = ByteView(shadow),
+                         .margins = placement.shadowMargins,
+                         .imageMode = static_cast<int>(ImageMode::Stretch),
+                         .opacity = roundedLayered ? std::optional<int>(kNoOpacity) : std::nullopt,
+                         .mouseTransparent = 1,
+                         .visible = 1});
+}
+
+int Scene::buildCaptionButtons(int buttons, int width) {
+  const FrameConstants constants = FrameConstantsOf(frameSettings_);
+  int titleWidth = width - kTitleGap;
+  for (const int type : kCaptionButtonOrder) {
+    if ((buttons & type) == 0) continue;
+    const int left = CaptionButtonLeft(type, buttonsShown_, width, constants.rightMargin, buttonSlotWidth_);
+    const Bytes normal = CaptionButtonImage(type, u'1');
+    const Bytes hover = CaptionButtonImage(type, u'2');
+    const Bytes pressed = CaptionButtonImage(type, u'3');
+    captionButton(type)->create({.parent = rootElementId_,
+                                      .left = static_cast<float>(left),
+                                      .top = static_cast<float>(constants.buttonTop),
+                                      .normalImage = normal,
+                                      .hoverImage = ByteView(hover),
+                                      .pressedImage = ByteView(pressed),
+                                      .visible = true});
+    ShownFlag(buttonsShown_, type) = 1;
+    titleWidth = left - constants.titleLeft - kTitleGap;
+  }
+  for (std::size_t i = 0; i < captionButtonTable_.size(); ++i) {
+    const int type = kCaptionButtonOrder[i];
+    ImageButton* button = captionButton(type);
+    captionButtonTable_[i] = {button->elementId(), type};
+    if (button->elementId() != 0) button->setClickCallback(captionDispatcher_);
+  }
+  return titleWidth;
+}
+
+void Scene::buildTitle(const SceneCreateArgs& args, int width) {
+  const FrameConstants constants = FrameConstantsOf(frameSettings_);
+  title_.create({.parent = rootElementId_,
+                 .left = static_cast<float>(constants.titleLeft),
+                 .top = static_cast<float>(constants.titleTop),
+                 .width = static_cast<float>(width),
+                 .height = kTitleHeight,
+                 .text = *args.title,
+                 .fontName = UiDefaultFontName(),
+                 .textColour = args.titleColour.value_or(kDefaultTitleColour),
+                 .trimming = kEllipsisTrimming,
+                 .formatFlags = kNoWrapNoClip,
+                 .mouseTransparent = 1,
+                 .visible = 1});
+}
+
+void Scene::relayout() {
+  if (rootElementId_ == 0) return;
+  const SIZE size = WindowSize(window_);
+  if (ExtendsPicture(frameSettings_)) extendBackground(size.cx, size.cy);
+
+  const FramePlacement placement = PlaceFrame(frameSettings_, size.cx, size.cy, FramePass::Relayout);
+  if (placement.roundedRegion) SetRoundedRegion(window_, kRoundedRegionEllipse, kRoundedRegionEllipse);
+  if (placement.shadow) {
+    const FloatRect& rect = *placement.shadow;
+    shadowPicture_.move(WholePixels(rect.left), WholePixels(rect.top), WholePixels(rect.width),
+                        WholePixels(rect.height));
+  }
+  const FloatRect& back = placement.background;
+  backgroundPicture_.move(WholePixels(back.left), WholePixels(back.top), WholePixels(back.width),
+                          WholePixels(back.height));
+  placeCaptionButtons(size.cx);
+}
+
+void Scene::extendBackground(int width, int height) {
+  GdipBitmap image = ExtendImage(width, height, frameSettings_.picture);
+  if (image) backgroundPicture_.setImageObject(image.get(), frameSettings_.pictureMargins);
+  // The picture showed the old image until now; with no new one it must keep showing it.
+  if (image || backgroundPicture_.imageObject() != backgroundImage_.get()) backgroundImage_ = std::move(image);
+}
+
+void Scene::placeCaptionButtons(int width) {
+  const FrameConstants constants = FrameConstantsOf(frameSettings_);
+  for (const int type : kCaptionButtonOrder) {
+    ImageButton* button = captionButton(type);
+    if (button->elementId() == 0) continue;
+    button->move(CaptionButtonLeft(type, buttonsShown_, width, constants.rightMargin, buttonSlotWidth_),
+                 constants.buttonTop);
+  }
 }
 
 std::int32_t Scene::onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second) {

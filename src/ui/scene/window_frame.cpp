@@ -81,6 +81,26 @@ FramePlacement PlaceFrame(const FrameSettings& settings, int width, int height, 
   }
 }
 
+bool ExtendsPicture(const FrameSettings& settings) {
+  return settings.imageMode == static_cast<int>(ImageMode::Natural) && settings.extend != 0 &&
+         !settings.picture.empty();
+}
+
+int& ShownFlag(ButtonsShown& shown, int type) {
+  switch (type) {
+    case caption_button::kClose:
+      return shown.close;
+    case caption_button::kMaximise:
+      return shown.maximise;
+    case caption_button::kMinimise:
+      return shown.minimise;
+    case caption_button::kSkin:
+      return shown.skin;
+    default:
+      return shown.menu;
+  }
+}
+
 int CaptionButtonLeft(int type, const ButtonsShown& shown, int width, int rightMargin, int slotWidth) {
   int left = width - rightMargin;
   if (type == caption_button::kClose) return left;

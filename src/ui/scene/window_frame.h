@@ -19,6 +19,11 @@ inline constexpr int kMenu = 16;
 inline constexpr int kSkin = 32;
 }  // namespace caption_button
 
+// In the order the buttons are made, which is also the order of the caption button table.
+inline constexpr int kCaptionButtonOrder[] = {caption_button::kClose, caption_button::kMaximise,
+                                              caption_button::kMinimise, caption_button::kSkin,
+                                              caption_button::kMenu};
+
 // Frame kinds: the shape of the drop shadow around the window.
 namespace frame_kind {
 inline constexpr int kRounded = 0;
@@ -61,6 +66,9 @@ struct ButtonsShown {
   int menu = 0;
 };
 
+// The flag of a caption button type; an unknown type is the menu button's.
+int& ShownFlag(ButtonsShown& shown, int type);
+
 // Margins and offsets of caption buttons and title, fixed per frame kind and mode.
 struct FrameConstants {
   int rightMargin = 0;
@@ -88,10 +96,17 @@ int NormalFrameKind(int frameKind);
 bool IsLayeredFrame(const FrameSettings& settings);
 bool HasCustomShadow(const FrameSettings& settings);
 FrameConstants FrameConstantsOf(const FrameSettings& settings);
+// The picture is shown at natural size, extended to the whole window.
+bool ExtendsPicture(const FrameSettings& settings);
 FramePlacement PlaceFrame(const FrameSettings& settings, int width, int height, FramePass pass);
 // The left edge of a caption button for a window of that width; the close slot is always kept free.
 int CaptionButtonLeft(int type, const ButtonsShown& shown, int width, int rightMargin,
                       int slotWidth = kCaptionSlotWidth);
+
+// The caption button's skin image for a state: u'1' normal, u'2' hover, u'3' pressed.
+Bytes CaptionButtonImage(int type, char16_t state);
+// The shadow frame the skin carries for a rounded or a right-angle frame.
+Bytes BuiltInShadow(int frameKind);
 
 // Gives the window a rounded-rectangle region of its current size; the system owns the region afterwards.
 void SetRoundedRegion(WindowHandle window, int ellipseWidth, int ellipseHeight);

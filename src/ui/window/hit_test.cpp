@@ -18,7 +18,7 @@ bool StrictlyInside(const FloatRect& rect, double x, double y) {
 
 }  // namespace
 
-int HitTest(const ElementList& table, WindowHandle window, double x, double y) {
+TablePosition HitTest(const ElementList& table, WindowHandle window, double x, double y) {
   for (std::size_t i = table.size(); i > 0; --i) {
     const Element& element = table[i - 1];
     if (element.window != window || element.mouseTransparent != 0) continue;

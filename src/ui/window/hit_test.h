@@ -9,7 +9,7 @@
 namespace tvl {
 
 // Table position of the hit element, or 0. x and y are relative to the window's top-left corner.
-int HitTest(const ElementList& table, WindowHandle window, double x, double y);
+TablePosition HitTest(const ElementList& table, WindowHandle window, double x, double y);
 
 // local y × 65536 + local x, relative to the visible rect, truncated and clamped to its size.
 std::int32_t PackedLocalPoint(const FloatRect& visibleRect, double x, double y);

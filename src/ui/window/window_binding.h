@@ -26,7 +26,4 @@ void ReleaseWindow(HWND window);
 void RepaintRootElement(HWND window);
 void SetFixedSize(HWND window, int fixedSize);
 
-// The window procedure that AttachWindow installs.
-LRESULT CALLBACK SceneWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
 }  // namespace tvl

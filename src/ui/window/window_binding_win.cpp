@@ -6,6 +6,7 @@
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/painter.h"
 #include "ui/runtime/redraw.h"
+#include "ui/window/scene_window_procedure.h"
 #include "ui/window/window_properties.h"
 #include "ui/window/window_property_access.h"
 #include "ui/window/window_surfaces.h"
@@ -28,7 +29,7 @@ class WindowRedrawTarget final : public RedrawTarget {
     }
   }
 
-  void paint(WindowHandle window, int position, bool relayout, bool newSnapshot) override {
+  void paint(WindowHandle window, TablePosition position, bool relayout, bool newSnapshot) override {
     PaintSubtree(position, GetWindowPointer<Gdiplus::GpGraphics*>(window, p::kForegroundGraphics),
                  GetWindowPointer<Gdiplus::GpBitmap*>(window, p::kForegroundBitmap), relayout, newSnapshot);
   }
@@ -41,7 +42,7 @@ WindowRedrawTarget& TheRedrawTarget() {
   return target;
 }
 
-int RootPosition(HWND window) { return FindElement(GetWindowInt(window, p::kRootElement)); }
+TablePosition RootPosition(HWND window) { return FindElement(GetWindowInt(window, p::kRootElement)); }
 
 }  // namespace
 
@@ -107,7 +108,7 @@ void PresentWindow(HWND window) {
 }
 
 void RebuildSurfaces(HWND window) {
-  int position = RootPosition(window);
+  TablePosition position = RootPosition(window);
   if (position == 0 || ElementAt(position).fixedSize != 0) return;
   ReleaseSurfaces(window);
   SIZE size = WindowSize(window);
@@ -136,7 +137,7 @@ void ReleaseWindow(HWND window) {
     for (auto id = tree.rbegin(); id != tree.rend(); ++id) {
       SendEvent(FindElement(*id), element_event::kClosing, 0, 0);
       // The handler may have changed the table; find the record again before removing it.
-      int position = FindElement(*id);
+      TablePosition position = FindElement(*id);
       if (position == 0) continue;
       Element& element = ElementAt(position);
       if (element.snapshot != nullptr) gdip::GdipDisposeImage(element.snapshot);
@@ -149,12 +150,12 @@ void ReleaseWindow(HWND window) {
 }
 
 void RepaintRootElement(HWND window) {
-  int position = RootPosition(window);
+  TablePosition position = RootPosition(window);
   if (position != 0 && IsShown(ElementAt(position).id)) Redraw(position);
 }
 
 void SetFixedSize(HWND window, int fixedSize) {
-  if (int position = RootPosition(window); position != 0) ElementAt(position).fixedSize = fixedSize;
+  if (TablePosition position = RootPosition(window); position != 0) ElementAt(position).fixedSize = fixedSize;
 }
 
 }  // namespace tvl

@@ -28,7 +28,7 @@ struct EventRecord {
 class RecordingTarget : public RedrawTarget {
  public:
   void clearPicture(WindowHandle) override { log.push_back("clear"); }
-  void paint(WindowHandle, int position, bool relayout, bool newSnapshot) override {
+  void paint(WindowHandle, TablePosition position, bool relayout, bool newSnapshot) override {
     Element& element = ElementAt(position);
     // Lay out like the painter does, so visible rects and overlaps follow the geometry.
     if (relayout) {

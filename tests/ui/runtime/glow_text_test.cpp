@@ -3,6 +3,7 @@
 #include "ui_test_support.h"
 
 #include "base/codepage.h"
+#include "ui/runtime/soften_bitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@ class Canvas final : public RedrawTarget {
   Canvas& operator=(const Canvas&) = delete;
 
   void clearPicture(WindowHandle window) override;
-  void paint(WindowHandle window, int position, bool relayout, bool newSnapshot) override;
+  void paint(WindowHandle window, TablePosition position, bool relayout, bool newSnapshot) override;
   void present(WindowHandle window) override;
 
   int root() const { return rootId_; }

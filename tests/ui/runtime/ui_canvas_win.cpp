@@ -38,7 +38,7 @@ Canvas::~Canvas() {
 
 void Canvas::clearPicture(WindowHandle) { gdip::GdipGraphicsClear(graphics_.get(), kTransparent); }
 
-void Canvas::paint(WindowHandle, int position, bool relayout, bool newSnapshot) {
+void Canvas::paint(WindowHandle, TablePosition position, bool relayout, bool newSnapshot) {
   PaintSubtree(position, graphics_.get(), bitmap_.get(), relayout, newSnapshot);
 }
 

@@ -3,6 +3,7 @@
 #include "bound_window_fixture.h"
 
 #include "ui/runtime/window_tables.h"
+#include "ui/window/scene_window_procedure.h"
 
 #include <gtest/gtest.h>
 

@@ -147,7 +147,8 @@ int Button::create(const ButtonCreateArgs& args) {
   show(image(kNormalImage));
 
   // A caption without an alignment sits in the middle.
-  fields_.style.create(args, kDefaultTextColour, kDefaultFontSize, label_alignment::kCentred, kDefaultEffectColour);
+  fields_.style.create(args, kDefaultTextColour, kDefaultFontSize, label_alignment::kCentreBoth,
+                       kDefaultEffectColour);
   SetText(id, args.text, fields_.style.options());
   SetVisible(id, args.visible.value_or(1));
   return id;

@@ -19,10 +19,11 @@ namespace tvl {
 
 // Values of the alignment argument of Label::create: horizontal and vertical placement of the text.
 namespace label_alignment {
-inline constexpr int kLeft = 0;         // near, centred vertically (also what an absent alignment gives)
-inline constexpr int kCentre = 1;       // centre, centred vertically
-inline constexpr int kRight = 2;        // far, centred vertically
-inline constexpr int kCentred = 3;      // centre both ways
+// 0 to 2 place the text horizontally and centre it vertically; 3 to 5 set both ways at once.
+inline constexpr int kLeft = 0;         // near (also what an absent alignment gives)
+inline constexpr int kCentre = 1;       // centre
+inline constexpr int kRight = 2;        // far
+inline constexpr int kCentreBoth = 3;   // centre both ways, which paints as kCentre does
 inline constexpr int kTopLeft = 4;      // near both ways
 inline constexpr int kBottomRight = 5;  // far both ways
 }  // namespace label_alignment

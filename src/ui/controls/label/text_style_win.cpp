@@ -44,7 +44,7 @@ void ApplyAlignment(Gdiplus::GpStringFormat* format, std::optional<int> alignmen
     case label_alignment::kLeft: return SetAlignments(format, kNear, kCentre);
     case label_alignment::kCentre: return SetAlignments(format, kCentre, kCentre);
     case label_alignment::kRight: return SetAlignments(format, kFar, kCentre);
-    case label_alignment::kCentred: return SetAlignments(format, kCentre, kCentre);
+    case label_alignment::kCentreBoth: return SetAlignments(format, kCentre, kCentre);
     case label_alignment::kTopLeft: return SetAlignments(format, kNear, kNear);
     case label_alignment::kBottomRight: return SetAlignments(format, kFar, kFar);
     default: return;

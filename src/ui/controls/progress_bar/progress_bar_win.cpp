@@ -78,7 +78,7 @@ int ProgressBar::create(const ProgressBarCreateArgs& args) {
                    .fontStyle = args.fontStyle,
                    .trimming = args.trimming,
                    .formatFlags = args.formatFlags,
-                   .alignment = label_alignment::kCentred,
+                   .alignment = label_alignment::kCentreBoth,
                    .effectKind = args.effectKind,
                    .effectColour = args.effectColour.value_or(kDefaultEffectColour),
                    .mouseTransparent = 1,

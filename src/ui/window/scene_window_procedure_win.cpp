@@ -1,6 +1,7 @@
-// The scene window procedure: turns mouse, keyboard, paint and size messages into element events, keeps the
-// hovered, pressed and focused element in window properties, and always hands the message on to the procedure
-// that was in place before the attach.
+// The scene window procedure: hit-tests mouse messages, keeps the hovered, pressed and focused element in window
+// properties and raises the matching element events.
+
+#include "ui/window/scene_window_procedure.h"
 
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
@@ -28,7 +29,7 @@ std::int32_t Arg(WPARAM value) { return static_cast<std::int32_t>(static_cast<st
 std::int32_t Arg(LPARAM value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
 struct Hit {
-  int position = 0;
+  TablePosition position = 0;
   int id = 0;
   std::int32_t localPoint = 0;
 };

@@ -10,7 +10,7 @@ namespace {
 namespace ev = element_event;
 namespace p = window_property;
 
-class SceneInputTest : public BoundWindowTest {
+class SceneWindowProcedureTest : public BoundWindowTest {
  protected:
   void SetUp() override {
     attach(Layered::Yes);
@@ -23,7 +23,7 @@ class SceneInputTest : public BoundWindowTest {
   int b = 0;
 };
 
-TEST_F(SceneInputTest, MovingFromOneElementToAnotherLeavesEntersThenMoves) {
+TEST_F(SceneWindowProcedureTest, MovingFromOneElementToAnotherLeavesEntersThenMoves) {
   send(WM_MOUSEMOVE, MK_SHIFT, At(30, 30));
   send(WM_MOUSEMOVE, MK_SHIFT, At(31, 32));
   send(WM_MOUSEMOVE, MK_CONTROL, At(130, 35));
@@ -38,7 +38,7 @@ TEST_F(SceneInputTest, MovingFromOneElementToAnotherLeavesEntersThenMoves) {
   EXPECT_EQ(property(p::kHovered), 0);
 }
 
-TEST_F(SceneInputTest, PressOnOneReleaseOnAnotherTellsTheReleaseWhichWasPressed) {
+TEST_F(SceneWindowProcedureTest, PressOnOneReleaseOnAnotherTellsTheReleaseWhichWasPressed) {
   // A press does not hover: only moves do, so the move onto b enters b without leaving a.
   send(WM_LBUTTONDOWN, MK_LBUTTON, At(25, 25));
   EXPECT_EQ(property(p::kPressed), a);
@@ -52,7 +52,7 @@ TEST_F(SceneInputTest, PressOnOneReleaseOnAnotherTellsTheReleaseWhichWasPressed)
   EXPECT_EQ(property(p::kPressed), 0);
 }
 
-TEST_F(SceneInputTest, AReleaseOutsideEveryElementKeepsThePressUntilTheNextEmptyMove) {
+TEST_F(SceneWindowProcedureTest, AReleaseOutsideEveryElementKeepsThePressUntilTheNextEmptyMove) {
   send(WM_LBUTTONDOWN, MK_LBUTTON, At(25, 25));
   events.clear();
   send(WM_LBUTTONUP, 0, At(0, 0));
@@ -62,7 +62,7 @@ TEST_F(SceneInputTest, AReleaseOutsideEveryElementKeepsThePressUntilTheNextEmpty
   EXPECT_EQ(property(p::kPressed), 0);
 }
 
-TEST_F(SceneInputTest, FocusMovesOnlyToADifferentElementAfterItsLeftDown) {
+TEST_F(SceneWindowProcedureTest, FocusMovesOnlyToADifferentElementAfterItsLeftDown) {
   send(WM_LBUTTONDOWN, 0, At(25, 25));
   send(WM_LBUTTONDOWN, 0, At(26, 25));
   send(WM_LBUTTONDOWN, 0, At(125, 25));
@@ -75,7 +75,7 @@ TEST_F(SceneInputTest, FocusMovesOnlyToADifferentElementAfterItsLeftDown) {
   EXPECT_EQ(property(p::kFocused), b);
 }
 
-TEST_F(SceneInputTest, CharactersGoToTheFocusedElementOnly) {
+TEST_F(SceneWindowProcedureTest, CharactersGoToTheFocusedElementOnly) {
   send(WM_CHAR, 'x', 0x00110001);
   EXPECT_TRUE(events.empty());
   send(WM_LBUTTONDOWN, 0, At(125, 25));
@@ -84,7 +84,7 @@ TEST_F(SceneInputTest, CharactersGoToTheFocusedElementOnly) {
   EXPECT_EQ(events, (std::vector<EventRecord>{{b, ev::kCharacter, 'x', 0x00110001}}));
 }
 
-TEST_F(SceneInputTest, DoubleClicksAndTheRightButtonGoToTheElementUnderTheMouse) {
+TEST_F(SceneWindowProcedureTest, DoubleClicksAndTheRightButtonGoToTheElementUnderTheMouse) {
   send(WM_LBUTTONDBLCLK, MK_LBUTTON, At(30, 30));
   send(WM_RBUTTONDOWN, MK_RBUTTON, At(130, 30));
   send(WM_RBUTTONUP, 0, At(131, 30));
@@ -98,7 +98,7 @@ TEST_F(SceneInputTest, DoubleClicksAndTheRightButtonGoToTheElementUnderTheMouse)
   EXPECT_EQ(property(p::kFocused), 0);
 }
 
-TEST_F(SceneInputTest, TheWheelHitTestsTheScreenPositionInTheWindow) {
+TEST_F(SceneWindowProcedureTest, TheWheelHitTestsTheScreenPositionInTheWindow) {
   const WPARAM wParam = MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-WHEEL_DELTA));
   const LPARAM lParam = At(kLeft + 130, kTop + 30);
   send(WM_MOUSEWHEEL, wParam, lParam);
@@ -107,7 +107,7 @@ TEST_F(SceneInputTest, TheWheelHitTestsTheScreenPositionInTheWindow) {
                                                static_cast<std::int32_t>(lParam)}}));
 }
 
-TEST_F(SceneInputTest, EdgesTransparencyAndStackingDecideTheTarget) {
+TEST_F(SceneWindowProcedureTest, EdgesTransparencyAndStackingDecideTheTarget) {
   int label = box(root, {25, 25, 40, 20}, 0xFF0000FF, 1);
   int cover = box(root, {150, 30, 60, 40}, 0xFF00FFFF);
   record(label, {34});
@@ -125,7 +125,7 @@ TEST_F(SceneInputTest, EdgesTransparencyAndStackingDecideTheTarget) {
                                              {root, 34, Packed(20, 40), root}}));
 }
 
-TEST_F(SceneInputTest, CoordinatesAreUnsignedSixteenBitHalves) {
+TEST_F(SceneWindowProcedureTest, CoordinatesAreUnsignedSixteenBitHalves) {
   // Widen the root beyond 32767 so that a coordinate past it can be hit at all.
   ElementAt(FindElement(root)).visibleRect.width = 70000;
   ElementAt(FindElement(root)).rect.width = 70000;
@@ -136,7 +136,7 @@ TEST_F(SceneInputTest, CoordinatesAreUnsignedSixteenBitHalves) {
   EXPECT_EQ(events, (std::vector<EventRecord>{{distant, 34, Packed(20, 10), distant}}));
 }
 
-TEST_F(SceneInputTest, HoverAndLeaveReportsKeepTheInsideFlag) {
+TEST_F(SceneWindowProcedureTest, HoverAndLeaveReportsKeepTheInsideFlag) {
   send(WM_MOUSEMOVE, 0, At(30, 30));
   EXPECT_EQ(property(p::kMouseInside), 0);
   send(WM_MOUSEHOVER, 0, At(30, 30));
@@ -150,7 +150,7 @@ TEST_F(SceneInputTest, HoverAndLeaveReportsKeepTheInsideFlag) {
   EXPECT_EQ(events, (std::vector<EventRecord>{{a, ev::kMouseLeave, 0, 0}}));
 }
 
-TEST_F(SceneInputTest, EveryMessageAnswersWhatThePreviousProcedureAnswered) {
+TEST_F(SceneWindowProcedureTest, EveryMessageAnswersWhatThePreviousProcedureAnswered) {
   for (UINT message : {static_cast<UINT>(WM_MOUSEMOVE), static_cast<UINT>(WM_LBUTTONDOWN),
                        static_cast<UINT>(WM_LBUTTONUP), static_cast<UINT>(WM_CHAR), static_cast<UINT>(WM_MOUSEWHEEL),
                        static_cast<UINT>(WM_RBUTTONUP), static_cast<UINT>(WM_USER + 7)}) {
