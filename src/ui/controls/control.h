@@ -12,6 +12,15 @@
 
 namespace tvl {
 
+// The state a control follows the mouse with, and the second argument of its state callback calls: the state
+// entered, or kClicked after a release (the controls that report clicks).
+namespace control_state {
+inline constexpr int kNormal = 0;
+inline constexpr int kHover = 1;
+inline constexpr int kPressed = 2;
+inline constexpr int kClicked = 4;
+}  // namespace control_state
+
 // The tag a control's owner keeps on it: a number and a text the control itself never reads.
 class ControlTag {
  public:

@@ -23,11 +23,9 @@
 
 namespace tvl {
 
-// The second argument of state callback calls: the root element's hover state, or kResized after a relayout.
+// The second argument of state callback calls: the root element's hover state (control_state), or kResized
+// after a relayout.
 namespace scene_state {
-inline constexpr int kNormal = 0;
-inline constexpr int kHover = 1;
-inline constexpr int kPressed = 2;
 inline constexpr int kResized = 6;
 }  // namespace scene_state
 
@@ -145,7 +143,7 @@ class Scene {
 
   int rootElementId_ = 0;
   GdipBitmap backgroundImage_;
-  int hoverState_ = scene_state::kNormal;
+  int hoverState_ = control_state::kNormal;
   BoundCallable stateCallback_;
   BoundCallable inputCallback_;
   FrameSettings frameSettings_;

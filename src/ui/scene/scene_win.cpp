@@ -241,16 +241,16 @@ std::int32_t Scene::onEvent(std::int32_t elementId, std::int32_t event, std::int
       reset(ElementWindow(elementId), 1);
       break;
     case ev::kMouseEnter:
-      hoverState_ = scene_state::kHover;
-      callStateCallback(elementId, scene_state::kHover, first, second);
+      hoverState_ = control_state::kHover;
+      callStateCallback(elementId, control_state::kHover, first, second);
       break;
     case ev::kMouseLeave:
-      hoverState_ = scene_state::kNormal;
-      callStateCallback(elementId, scene_state::kNormal, first, second);
+      hoverState_ = control_state::kNormal;
+      callStateCallback(elementId, control_state::kNormal, first, second);
       break;
     case ev::kLeftDown:
-      hoverState_ = scene_state::kPressed;
-      callStateCallback(elementId, scene_state::kPressed, first, second);
+      hoverState_ = control_state::kPressed;
+      callStateCallback(elementId, control_state::kPressed, first, second);
       callInputCallback(elementId, scene_input::kLeftDown);
       // The system's move loop then follows the mouse until the button is released.
       if (drag_ == 1) ::SendMessageA(window_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
@@ -358,7 +358,7 @@ void Scene::repaint() {
   if (HWND window = ElementWindow(rootElementId_); window != nullptr) PresentWindow(window);
 }
 
-int Scene::hoverState() const { return rootElementId_ != 0 ? hoverState_ : scene_state::kNormal; }
+int Scene::hoverState() const { return rootElementId_ != 0 ? hoverState_ : control_state::kNormal; }
 
 void Scene::setStateCallback(BoundCallable callback) {
   if (rootElementId_ != 0) stateCallback_ = std::move(callback);

@@ -32,14 +32,6 @@ inline constexpr int kStrip4 = 4;
 inline constexpr int kCustom = 5;  // the images given to create
 }  // namespace button_style
 
-// The second argument of a state callback call: the state entered, or kClicked after a release.
-namespace button_state {
-inline constexpr int kNormal = 0;
-inline constexpr int kHover = 1;
-inline constexpr int kPressed = 2;
-inline constexpr int kClicked = 4;
-}  // namespace button_state
-
 // The arguments of Button::create in their order; absent ones take the defaults noted. The images are encoded
 // image bytes and, like the margins, are used by button_style::kCustom only.
 struct ButtonCreateArgs {
@@ -67,17 +59,6 @@ struct ButtonCreateArgs {
   std::optional<int> visible = std::nullopt;        // 1
 };
 
-// The arguments of Button::restyle; each one given replaces the stored value.
-struct ButtonRestyleArgs {
-  std::optional<std::string> text = std::nullopt;  // absent: the element keeps its text
-  std::optional<std::string> fontName = std::nullopt;
-  std::optional<Argb> textColour = std::nullopt;
-  std::optional<int> fontSize = std::nullopt;
-  std::optional<int> fontStyle = std::nullopt;
-  std::optional<int> effectKind = std::nullopt;
-  std::optional<Argb> effectColour = std::nullopt;
-};
-
 class Button : public Control {
  public:
   Button();
@@ -97,7 +78,7 @@ class Button : public Control {
   FloatRect rect() const;
   // 0 when there is no element.
   int state() const;
-  // Called as (element id, state, 2, argument); see button_state. Kept only while the element exists.
+  // Called as (element id, state, 2, argument); see control_state. Kept only while the element exists.
   void setStateCallback(BoundCallable callback);
   // Horizontal and vertical: 0 near, 1 centre, 2 far. The value not given keeps what the format has.
   void setAlignment(std::optional<int> horizontal = std::nullopt, std::optional<int> vertical = std::nullopt);
@@ -114,7 +95,7 @@ class Button : public Control {
   // Hands only the text to the element.
   void setText(std::string_view text);
   // Makes a new font and brush from the stored values and hands everything to the element.
-  void restyle(const ButtonRestyleArgs& args);
+  void restyle(const TextRestyleArgs& args);
   // Loads the images and margins of a ready-made style; styles other than 0 to 5 leave no images, and
   // button_style::kCustom keeps the images the button has. Then shows the image that fits the disabled field.
   // Does nothing before create.
@@ -136,7 +117,7 @@ class Button : public Control {
   struct Fields {
     StateImages images;
     TextStyle style;
-    int state = button_state::kNormal;
+    int state = control_state::kNormal;
     BoundCallable stateCallback;
     FloatMargins margins;
     int disabled = 0;

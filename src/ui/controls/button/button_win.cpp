@@ -95,31 +95,31 @@ std::int32_t Button::onEvent(std::int32_t elementId, std::int32_t event, std::in
   };
   switch (event) {
     case ev::kMouseEnter:
-      fields_.state = button_state::kHover;
+      fields_.state = control_state::kHover;
       if (image(kHoverImage) != nullptr) show(image(kHoverImage));
-      callStateCallback(elementId, button_state::kHover, second);
+      callStateCallback(elementId, control_state::kHover, second);
       break;
     case ev::kMouseLeave:
-      fields_.state = button_state::kNormal;
+      fields_.state = control_state::kNormal;
       show(image(kNormalImage));
       break;
     case ev::kLeftDown:
-      fields_.state = button_state::kPressed;
+      fields_.state = control_state::kPressed;
       show(imageOrNormal(kPressedImage));
-      callStateCallback(elementId, button_state::kPressed, first);
+      callStateCallback(elementId, control_state::kPressed, first);
       raise(note::kLeftDown, first);
       break;
     case ev::kLeftUp:
       // The state stays pressed until the mouse leaves or enters again; the click counts wherever the press
       // began.
       show(imageOrNormal(kHoverImage));
-      callStateCallback(elementId, button_state::kClicked, first);
+      callStateCallback(elementId, control_state::kClicked, first);
       raise(note::kLeftUp, second);
       break;
     case ev::kLeftDoubleClick:
-      fields_.state = button_state::kPressed;
+      fields_.state = control_state::kPressed;
       show(imageOrNormal(kPressedImage));
-      callStateCallback(elementId, button_state::kPressed, second);
+      callStateCallback(elementId, control_state::kPressed, second);
       raise(note::kLeftDoubleClick, second);
       break;
     case ev::kRightDown: raise(note::kRightDown, second); break;
@@ -163,7 +163,7 @@ void Button::setRect(const FloatRect& rect) { SetRect(elementId(), rect); }
 
 FloatRect Button::rect() const { return GetRect(elementId()); }
 
-int Button::state() const { return hasElement() ? fields_.state : button_state::kNormal; }
+int Button::state() const { return hasElement() ? fields_.state : control_state::kNormal; }
 
 void Button::setStateCallback(BoundCallable callback) {
   if (hasElement()) fields_.stateCallback = std::move(callback);
@@ -193,7 +193,7 @@ std::string Button::text() const { return GetText(elementId()); }
 
 void Button::setText(std::string_view text) { SetText(elementId(), text); }
 
-void Button::restyle(const ButtonRestyleArgs& args) {
+void Button::restyle(const TextRestyleArgs& args) {
   const int id = elementId();
   if (!hasElement()) return;
   const auto oldFontAndBrush = fields_.style.restyle(args);

@@ -31,29 +31,16 @@ inline constexpr int kCheckedDisabled = 8;
 inline constexpr int kCount = 8;
 }  // namespace check_box_image
 
-// The state field: 0 normal, 1 mouse over, 2 pressed.
-namespace check_box_state {
-inline constexpr int kNormal = 0;
-inline constexpr int kHover = 1;
-inline constexpr int kPressed = 2;
-}  // namespace check_box_state
-
 // Where the caption moves away from its usual place.
 struct CaptionOffset {
   float x = 0;
   float y = 0;
 };
 
-// The arguments of CheckBox::create in their order. Images are encoded image bytes. Without an unchecked normal
-// image the unchecked box images come from the skin pack; without a checked normal image the checked ones do
-// too, unless an unchecked normal image was given, which then also serves as the checked normal image.
-struct CheckBoxCreateArgs {
-  int parent = 0;  // the scene's window element or a container element
-  float left = 0;
-  float top = 0;
-  float width = 0;
-  float height = 0;
-  std::string caption = {};
+// The eight box images of create and setImages, encoded image bytes. Without an unchecked normal image the
+// unchecked box images come from the skin pack; without a checked normal image the checked ones do too, unless
+// an unchecked normal image was given, which then also serves as the checked normal image.
+struct CheckBoxImages {
   std::optional<Bytes> uncheckedNormal = std::nullopt;
   std::optional<Bytes> uncheckedHover = std::nullopt;
   std::optional<Bytes> uncheckedPressed = std::nullopt;
@@ -62,6 +49,17 @@ struct CheckBoxCreateArgs {
   std::optional<Bytes> checkedHover = std::nullopt;
   std::optional<Bytes> checkedPressed = std::nullopt;
   std::optional<Bytes> checkedDisabled = std::nullopt;
+};
+
+// The arguments of CheckBox::create in their order.
+struct CheckBoxCreateArgs {
+  int parent = 0;  // the scene's window element or a container element
+  float left = 0;
+  float top = 0;
+  float width = 0;
+  float height = 0;
+  std::string caption = {};
+  CheckBoxImages images = {};
   std::string fontName = {};                          // the UI default font name when no font can be made
   std::optional<Argb> textColour = std::nullopt;      // opaque black
   std::optional<int> fontSize = std::nullopt;         // 12
@@ -75,29 +73,6 @@ struct CheckBoxCreateArgs {
   int checked = 0;
   std::optional<int> visible = std::nullopt;  // 1
   CaptionOffset captionOffset = {};
-};
-
-// The eight box images of CheckBox::setImages, with the same defaults as create.
-struct CheckBoxImages {
-  std::optional<Bytes> uncheckedNormal = std::nullopt;
-  std::optional<Bytes> uncheckedHover = std::nullopt;
-  std::optional<Bytes> uncheckedPressed = std::nullopt;
-  std::optional<Bytes> uncheckedDisabled = std::nullopt;
-  std::optional<Bytes> checkedNormal = std::nullopt;
-  std::optional<Bytes> checkedHover = std::nullopt;
-  std::optional<Bytes> checkedPressed = std::nullopt;
-  std::optional<Bytes> checkedDisabled = std::nullopt;
-};
-
-// The arguments of CheckBox::restyle; each one given replaces the stored value.
-struct CheckBoxRestyleArgs {
-  std::optional<std::string> caption = std::nullopt;
-  std::optional<std::string> fontName = std::nullopt;
-  std::optional<Argb> textColour = std::nullopt;
-  std::optional<int> fontSize = std::nullopt;
-  std::optional<int> fontStyle = std::nullopt;
-  std::optional<int> effectKind = std::nullopt;
-  std::optional<Argb> effectColour = std::nullopt;
 };
 
 // Its geometry accessors change only the element: the composed images are stretched.
@@ -123,8 +98,8 @@ class CheckBox : public Control {
   // Composes all eight images anew (a state without box image has none) and shows the normal one.
   void setImages(const CheckBoxImages& images);
   // Recomposes every stored box image with the new caption or look and shows the normal one.
-  void restyle(const CheckBoxRestyleArgs& args);
-  // check_box_state; 0 when there is no element.
+  void restyle(const TextRestyleArgs& args);
+  // control_state; 0 when there is no element.
   int state() const;
   // Called as (element id, state) on enter and leave and (element id, 2, 5, packed point) on a press, 5 being the
   // control kind. Kept only while the element exists.
@@ -148,7 +123,7 @@ class CheckBox : public Control {
   // The fields in the order the check box keeps them; destroy puts back a fresh set.
   struct Fields {
     std::array<GdipImage, check_box_image::kCount> composed;
-    int state = check_box_state::kNormal;
+    int state = control_state::kNormal;
     BoundCallable stateCallback;
     BoundCallable mouseCallback;
     GdipBitmap glowCache;

@@ -45,7 +45,10 @@ const std::string& SkinImageName(int index) {
 std::size_t Slot(int index) { return static_cast<std::size_t>(index - 1); }
 
 // The defaults that create and setImages share; images that stay absent give a state no box image.
-std::array<std::optional<Bytes>, img::kCount> ResolveBoxImages(std::array<std::optional<Bytes>, img::kCount> images) {
+std::array<std::optional<Bytes>, img::kCount> ResolveBoxImages(const CheckBoxImages& given) {
+  std::array<std::optional<Bytes>, img::kCount> images = {
+      given.uncheckedNormal, given.uncheckedHover, given.uncheckedPressed, given.uncheckedDisabled,
+      given.checkedNormal,   given.checkedHover,   given.checkedPressed,   given.checkedDisabled};
   const bool uncheckedFromSkin = !images[Slot(img::kUncheckedNormal)];
   if (uncheckedFromSkin) {
     for (int k = 0; k < 3; ++k) images[Slot(img::kUncheckedNormal + k)] = SkinPack().GetResource(SkinImageName(k));
@@ -112,20 +115,20 @@ std::int32_t CheckBox::onEvent(std::int32_t elementId, std::int32_t event, std::
   const int normal = normalImage();
   switch (event) {
     case ev::kMouseEnter:
-      fields_.state = check_box_state::kHover;
+      fields_.state = control_state::kHover;
       showIfAny(normal + 1);
-      callStateCallback(elementId, check_box_state::kHover);
+      callStateCallback(elementId, control_state::kHover);
       break;
     case ev::kMouseLeave:
-      fields_.state = check_box_state::kNormal;
+      fields_.state = control_state::kNormal;
       show(normal);
-      callStateCallback(elementId, check_box_state::kNormal);
+      callStateCallback(elementId, control_state::kNormal);
       break;
     case ev::kLeftDown:
-      fields_.state = check_box_state::kPressed;
+      fields_.state = control_state::kPressed;
       show(fields_.composed[Slot(normal + 2)] ? normal + 2 : normal);
       toggle();
-      callStateCallback(elementId, check_box_state::kPressed, control_kind::kCheckBox, first);
+      callStateCallback(elementId, control_state::kPressed, control_kind::kCheckBox, first);
       raise(window_notification::kLeftDown, first);
       break;
     case ev::kLeftUp: {
@@ -136,7 +139,7 @@ std::int32_t CheckBox::onEvent(std::int32_t elementId, std::int32_t event, std::
       break;
     }
     case ev::kLeftDoubleClick:
-      fields_.state = check_box_state::kPressed;
+      fields_.state = control_state::kPressed;
       show(fields_.composed[Slot(normal + 2)] ? normal + 2 : normal);
       toggle();
       raise(window_notification::kLeftDoubleClick, second);
@@ -181,9 +184,7 @@ int CheckBox::create(const CheckBoxCreateArgs& args) {
   fields_.checked = args.checked != 0 ? 1 : 0;
   fields_.captionOffset = args.captionOffset;
 
-  fields_.boxImages = ResolveBoxImages({args.uncheckedNormal, args.uncheckedHover, args.uncheckedPressed,
-                                        args.uncheckedDisabled, args.checkedNormal, args.checkedHover,
-                                        args.checkedPressed, args.checkedDisabled});
+  fields_.boxImages = ResolveBoxImages(args.images);
   composeAll();
   refresh();
   if (args.visible.value_or(1) != 0) SetVisible(id, 1);
@@ -220,15 +221,13 @@ int CheckBox::disabled(std::optional<int> value) {
 }
 
 void CheckBox::setImages(const CheckBoxImages& images) {
-  fields_.boxImages = ResolveBoxImages({images.uncheckedNormal, images.uncheckedHover, images.uncheckedPressed,
-                                        images.uncheckedDisabled, images.checkedNormal, images.checkedHover,
-                                        images.checkedPressed, images.checkedDisabled});
+  fields_.boxImages = ResolveBoxImages(images);
   composeAll();
   refresh();
 }
 
-void CheckBox::restyle(const CheckBoxRestyleArgs& args) {
-  if (args.caption) fields_.caption = *args.caption;
+void CheckBox::restyle(const TextRestyleArgs& args) {
+  if (args.text) fields_.caption = *args.text;
   fields_.style.restyle(args);
   fields_.glowCache.reset();
   composeAll();

@@ -28,14 +28,6 @@ inline constexpr int kTopLeft = 4;      // near both ways
 inline constexpr int kBottomRight = 5;  // far both ways
 }  // namespace label_alignment
 
-// The second argument of a state callback call: the state the label enters, or kClicked after a release.
-namespace label_state {
-inline constexpr int kNormal = 0;
-inline constexpr int kHover = 1;
-inline constexpr int kPressed = 2;
-inline constexpr int kClicked = 4;
-}  // namespace label_state
-
 // The arguments of Label::create in their order; absent ones take the defaults noted.
 struct LabelCreateArgs {
   int parent = 0;  // the scene's window element or a container element
@@ -59,19 +51,6 @@ struct LabelCreateArgs {
   std::optional<int> visible = std::nullopt;  // 1
 };
 
-// The arguments of Label::restyle; each one given replaces the stored value.
-struct LabelRestyleArgs {
-  std::optional<std::string> text = std::nullopt;  // absent: the element keeps its text
-  std::optional<std::string> fontName = std::nullopt;
-  std::optional<Argb> textColour = std::nullopt;
-  std::optional<int> fontSize = std::nullopt;
-  std::optional<int> fontStyle = std::nullopt;
-  std::optional<int> effectKind = std::nullopt;
-  std::optional<Argb> effectColour = std::nullopt;
-  std::optional<int> renderingHint = std::nullopt;
-  std::optional<Argb> textBackground = std::nullopt;
-};
-
 class Label : public Control {
  public:
   enum class Repaint { Later, Now };
@@ -87,12 +66,12 @@ class Label : public Control {
   // Hides the element, detaches it from this label and releases font, brush and format; create may follow.
   void destroy();
 
-  // Called as (element id, state, a, b); see label_state. Kept only while the element exists.
+  // Called as (element id, state, a, b); see control_state. Kept only while the element exists.
   void setStateCallback(BoundCallable callback);
   // Horizontal and vertical: 0 near, 1 centre, 2 far. The value not given keeps what the format has.
   void setAlignment(std::optional<int> horizontal = std::nullopt, std::optional<int> vertical = std::nullopt);
   // Makes a new font and brush from the stored values and hands everything to the element.
-  void restyle(const LabelRestyleArgs& args);
+  void restyle(const TextRestyleArgs& args);
   Argb textColour() const { return fields_.style.textColour; }
   // Keeps the rendering hint and text background; Repaint::Now repaints even when nothing changed.
   void setText(std::string_view text, Repaint repaint);
@@ -107,7 +86,7 @@ class Label : public Control {
   // The fields in the order the label keeps them; destroy puts back a fresh set.
   struct Fields {
     TextStyle style;
-    int state = label_state::kNormal;
+    int state = control_state::kNormal;
     BoundCallable stateCallback;
     int mouseTransparent = 0;
     Argb textBackground = 0;

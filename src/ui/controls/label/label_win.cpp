@@ -81,23 +81,23 @@ std::int32_t Label::onEvent(std::int32_t elementId, std::int32_t event, std::int
       destroy();
       break;
     case ev::kMouseEnter:
-      fields_.state = label_state::kHover;
-      callStateCallback(elementId, label_state::kHover, 1, second);
+      fields_.state = control_state::kHover;
+      callStateCallback(elementId, control_state::kHover, 1, second);
       break;
     case ev::kMouseLeave:
-      fields_.state = label_state::kNormal;
-      callStateCallback(elementId, label_state::kNormal, 1, second);
+      fields_.state = control_state::kNormal;
+      callStateCallback(elementId, control_state::kNormal, 1, second);
       break;
     case ev::kLeftDown:
-      fields_.state = label_state::kPressed;
-      callStateCallback(elementId, label_state::kPressed, 0, 0);
+      fields_.state = control_state::kPressed;
+      callStateCallback(elementId, control_state::kPressed, 0, 0);
       raise(note::kLeftDown, first);
       break;
     case ev::kLeftUp:
       // The click counts wherever the press began.
-      fields_.state = label_state::kHover;
-      callStateCallback(elementId, label_state::kHover, 0, 0);
-      callStateCallback(elementId, label_state::kClicked, 0, 0);
+      fields_.state = control_state::kHover;
+      callStateCallback(elementId, control_state::kHover, 0, 0);
+      callStateCallback(elementId, control_state::kClicked, 0, 0);
       raise(note::kLeftUp, second);
       break;
     case ev::kLeftDoubleClick: raise(note::kLeftDoubleClick, second); break;
@@ -149,7 +149,7 @@ void Label::setAlignment(std::optional<int> horizontal, std::optional<int> verti
   SetElementAlignment(elementId(), fields_.style.stringFormat, fields_.style.formatFlags, horizontal, vertical);
 }
 
-void Label::restyle(const LabelRestyleArgs& args) {
+void Label::restyle(const TextRestyleArgs& args) {
   const int id = elementId();
   if (!hasElement()) return;
   if (args.renderingHint) fields_.renderingHint = *args.renderingHint;

@@ -30,6 +30,20 @@ void ApplyAlignment(Gdiplus::GpStringFormat* format, std::optional<int> alignmen
 void SetElementAlignment(int elementId, GdipStringFormat& format, int formatFlags, std::optional<int> horizontal,
                          std::optional<int> vertical);
 
+// The arguments of a text control's restyle; each one given replaces the stored value.
+struct TextRestyleArgs {
+  std::optional<std::string> text = std::nullopt;  // the text or caption; absent: it stays as it is
+  std::optional<std::string> fontName = std::nullopt;
+  std::optional<Argb> textColour = std::nullopt;
+  std::optional<int> fontSize = std::nullopt;
+  std::optional<int> fontStyle = std::nullopt;
+  std::optional<int> effectKind = std::nullopt;
+  std::optional<Argb> effectColour = std::nullopt;
+  // A Label's own; Button and CheckBox paint without them.
+  std::optional<int> renderingHint = std::nullopt;
+  std::optional<Argb> textBackground = std::nullopt;
+};
+
 // The look of a text control's text, as create gave it and restyle changed it.
 struct TextLook {
   std::string fontName;
@@ -42,9 +56,8 @@ struct TextLook {
   int effectKind = 0;
   Argb effectColour = 0;
 
-  // Takes each value a control's restyle arguments give; a font name only when a font can be made from it.
-  template <typename RestyleArgs>
-  void restyle(const RestyleArgs& args) {
+  // Takes each value the restyle arguments give; a font name only when a font can be made from it.
+  void restyle(const TextRestyleArgs& args) {
     if (args.fontName) fontName = UsableFontName(args.fontName);
     if (args.textColour) textColour = *args.textColour;
     if (args.fontSize) fontSize = *args.fontSize;
@@ -80,8 +93,7 @@ struct TextStyle : TextLook {
   void makeFontAndBrush();
   // Takes the restyle values and makes a new font and brush. Returns the old ones, which must outlive the
   // element's hand-over to the new ones.
-  template <typename RestyleArgs>
-  [[nodiscard]] std::pair<GdipFont, GdipBrush> restyle(const RestyleArgs& args) {
+  [[nodiscard]] std::pair<GdipFont, GdipBrush> restyle(const TextRestyleArgs& args) {
     TextLook::restyle(args);
     std::pair<GdipFont, GdipBrush> old{std::move(font), std::move(textBrush)};
     makeFontAndBrush();

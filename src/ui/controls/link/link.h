@@ -104,7 +104,7 @@ class Link : public ControlTag {
     BoundCallable clickCallback;
     int slide = 0;
     SlidePosition slidePosition = SlidePosition::None;
-    int lastState = label_state::kNormal;
+    int lastState = control_state::kNormal;
     int noOpen = 0;
     // Where the mouse wants the text: shifted while over it. A slide under way follows it when its steps end.
     bool wantShifted = false;

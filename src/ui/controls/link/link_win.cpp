@@ -27,12 +27,12 @@ Link::Link() : stateCallable_(MakeBoundCallable(this, &Link::onLabelState)) {}
 std::int32_t Link::onLabelState(std::int32_t, std::int32_t state) {
   fields_.lastState = state;
   switch (state) {
-    case label_state::kHover:
+    case control_state::kHover:
       applyLook(fields_.hoverColour, kUnderline);
       fields_.wantShifted = true;
       slideToWantedPosition();
       break;
-    case label_state::kNormal: {
+    case control_state::kNormal: {
       if (fields_.visited == 0) fields_.currentColour = fields_.normalColour;
       // The style counts too: with equal normal and hover colours the underline would otherwise stay.
       const Element* record = FindElementRecord(label_.elementId());
@@ -43,13 +43,13 @@ std::int32_t Link::onLabelState(std::int32_t, std::int32_t state) {
       slideToWantedPosition();
       break;
     }
-    case label_state::kClicked:
+    case control_state::kClicked:
       fields_.currentColour = fields_.visitedColour;
       fields_.visited = 1;
       applyLook(fields_.visitedColour, kRegular);
       click();
       break;
-    case label_state::kPressed:
+    case control_state::kPressed:
       applyLook(fields_.pressedColour, kUnderline);
       break;
     default:
@@ -92,7 +92,7 @@ int Link::create(const LinkCreateArgs& args) {
   // A link made again after its window closed starts unvisited and at rest.
   fields_.currentColour = fields_.normalColour;
   fields_.visited = 0;
-  fields_.lastState = label_state::kNormal;
+  fields_.lastState = control_state::kNormal;
   fields_.wantShifted = false;
   label_.setStateCallback(stateCallable_);
   fields_.slidePosition = SlidePosition::AtRest;
@@ -113,8 +113,8 @@ void Link::setColours(std::optional<Argb> normal, std::optional<Argb> hover, std
   fields_.pressedColour = pressed.value_or(link_colour::kPressed);
   fields_.currentColour = fields_.visited != 0 ? fields_.visitedColour : fields_.normalColour;
   switch (fields_.lastState) {
-    case label_state::kHover: applyLook(fields_.hoverColour, kUnderline); break;
-    case label_state::kPressed: applyLook(fields_.pressedColour, kUnderline); break;
+    case control_state::kHover: applyLook(fields_.hoverColour, kUnderline); break;
+    case control_state::kPressed: applyLook(fields_.pressedColour, kUnderline); break;
     // A visited link at rest looks as it does after its click and after the mouse left it: not underlined.
     default: applyLook(fields_.currentColour, kRegular); break;
   }

@@ -20,14 +20,6 @@
 
 namespace tvl {
 
-// The state a picture follows the mouse with, and the second argument of its state callback calls.
-namespace picture_state {
-inline constexpr int kNormal = 0;
-inline constexpr int kHover = 1;
-inline constexpr int kPressed = 2;
-inline constexpr int kClicked = 4;
-}  // namespace picture_state
-
 // A frame interval that means "the GIF's own delay".
 inline constexpr int kGifOwnDelay = -3267;
 
@@ -80,7 +72,7 @@ class Picture : public Control {
   void drawFrame();
 
   int state() const { return fields_.state; }
-  // Called as (element id, state, 3, argument); see picture_state. Kept only while the element exists.
+  // Called as (element id, state, 3, argument); see control_state. Kept only while the element exists.
   void setStateCallback(BoundCallable callback);
   // Called for every mouse event as (element id, code, a, b) with the window notification's code.
   void setMouseCallback(BoundCallable callback);
@@ -124,7 +116,7 @@ class Picture : public Control {
     GdipGraphics canvasGraphics;
     GdipImageAttributes imageAttributes;
     ReleasableImage stillImage;
-    int state = picture_state::kNormal;
+    int state = control_state::kNormal;
     BoundCallable stateCallback;
     BoundCallable mouseCallback;
     int mouseTransparent = 0;

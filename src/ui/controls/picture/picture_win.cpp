@@ -72,22 +72,22 @@ std::int32_t Picture::onEvent(std::int32_t elementId, std::int32_t event, std::i
       destroy();
       break;
     case ev::kMouseEnter:
-      fields_.state = picture_state::kHover;
-      callStateCallback(elementId, picture_state::kHover, second);
+      fields_.state = control_state::kHover;
+      callStateCallback(elementId, control_state::kHover, second);
       break;
     case ev::kMouseLeave:
-      fields_.state = picture_state::kNormal;
-      callStateCallback(elementId, picture_state::kNormal, second);
+      fields_.state = control_state::kNormal;
+      callStateCallback(elementId, control_state::kNormal, second);
       break;
     case ev::kLeftDown:
-      fields_.state = picture_state::kPressed;
+      fields_.state = control_state::kPressed;
       callMouseCallback(elementId, note::kLeftDown, first, second);
-      callStateCallback(elementId, picture_state::kPressed, second);
+      callStateCallback(elementId, control_state::kPressed, second);
       RaiseNotification(elementId, note::kLeftDown, first);
       break;
     case ev::kLeftUp:
       callMouseCallback(elementId, note::kLeftUp, control_kind::kPicture, first);
-      callStateCallback(elementId, picture_state::kClicked, first);
+      callStateCallback(elementId, control_state::kClicked, first);
       RaiseNotification(elementId, note::kLeftUp, second);
       break;
     case ev::kLeftDoubleClick:

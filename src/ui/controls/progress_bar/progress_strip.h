@@ -15,13 +15,6 @@
 
 namespace tvl {
 
-// The state field: 0 normal, 1 mouse over, 2 pressed.
-namespace progress_strip_state {
-inline constexpr int kNormal = 0;
-inline constexpr int kHover = 1;
-inline constexpr int kPressed = 2;
-}  // namespace progress_strip_state
-
 // The arguments of ProgressStrip::create in their order.
 struct ProgressStripCreateArgs {
   int parent = 0;  // the scene's window element or a container element
@@ -79,7 +72,7 @@ class ProgressStrip : public Control {
     int minimum = 0;
     int maximum = 0;
     int value = 0;
-    int state = progress_strip_state::kNormal;
+    int state = control_state::kNormal;
     BoundCallable stateCallback;
   };
 

@@ -45,16 +45,16 @@ std::int32_t ProgressStrip::onEvent(std::int32_t elementId, std::int32_t event, 
       destroy();
       break;
     case ev::kMouseEnter:
-      fields_.state = progress_strip_state::kHover;
-      callStateCallback(elementId, progress_strip_state::kHover);
+      fields_.state = control_state::kHover;
+      callStateCallback(elementId, control_state::kHover);
       break;
     case ev::kMouseLeave:
-      fields_.state = progress_strip_state::kNormal;
-      callStateCallback(elementId, progress_strip_state::kNormal);
+      fields_.state = control_state::kNormal;
+      callStateCallback(elementId, control_state::kNormal);
       break;
     case ev::kLeftDown:
-      fields_.state = progress_strip_state::kPressed;
-      callStateCallback(elementId, progress_strip_state::kPressed);
+      fields_.state = control_state::kPressed;
+      callStateCallback(elementId, control_state::kPressed);
       raise(note::kLeftDown);
       break;
     case ev::kLeftUp: raise(note::kLeftUp); break;

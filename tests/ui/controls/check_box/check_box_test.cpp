@@ -126,9 +126,9 @@ class CheckBoxTest : public BoundWindowTest {
   }
   CheckBoxCreateArgs ownImages() const {
     CheckBoxCreateArgs a = args();
-    std::optional<Bytes>* slots[] = {&a.uncheckedNormal, &a.uncheckedHover,  &a.uncheckedPressed,
-                                     &a.uncheckedDisabled, &a.checkedNormal, &a.checkedHover,
-                                     &a.checkedPressed,  &a.checkedDisabled};
+    CheckBoxImages& i = a.images;
+    std::optional<Bytes>* slots[] = {&i.uncheckedNormal, &i.uncheckedHover, &i.uncheckedPressed, &i.uncheckedDisabled,
+                                     &i.checkedNormal,   &i.checkedHover,   &i.checkedPressed,   &i.checkedDisabled};
     for (int k = 0; k < img::kCount; ++k) *slots[k] = SolidPng(kStateColours[k]);
     return a;
   }
@@ -177,14 +177,14 @@ class CheckBoxTest : public BoundWindowTest {
       int state;
     };
     const Step steps[] = {
-        {"enter", WM_MOUSEMOVE, img::kUncheckedHover, 0, check_box_state::kHover},
-        {"press checks at once", WM_LBUTTONDOWN, img::kUncheckedPressed, 1, check_box_state::kPressed},
-        {"release shows the checked hover image", WM_LBUTTONUP, img::kCheckedHover, 1, check_box_state::kPressed},
-        {"leave", 0, img::kCheckedNormal, 1, check_box_state::kNormal},
-        {"enter checked", WM_MOUSEMOVE, img::kCheckedHover, 1, check_box_state::kHover},
-        {"press unchecks", WM_LBUTTONDOWN, img::kCheckedPressed, 0, check_box_state::kPressed},
-        {"release unchecked", WM_LBUTTONUP, img::kUncheckedHover, 0, check_box_state::kPressed},
-        {"leave unchecked", 0, img::kUncheckedNormal, 0, check_box_state::kNormal},
+        {"enter", WM_MOUSEMOVE, img::kUncheckedHover, 0, control_state::kHover},
+        {"press checks at once", WM_LBUTTONDOWN, img::kUncheckedPressed, 1, control_state::kPressed},
+        {"release shows the checked hover image", WM_LBUTTONUP, img::kCheckedHover, 1, control_state::kPressed},
+        {"leave", 0, img::kCheckedNormal, 1, control_state::kNormal},
+        {"enter checked", WM_MOUSEMOVE, img::kCheckedHover, 1, control_state::kHover},
+        {"press unchecks", WM_LBUTTONDOWN, img::kCheckedPressed, 0, control_state::kPressed},
+        {"release unchecked", WM_LBUTTONUP, img::kUncheckedHover, 0, control_state::kPressed},
+        {"leave unchecked", 0, img::kUncheckedNormal, 0, control_state::kNormal},
     };
     {
       SCOPED_TRACE("created");
@@ -262,15 +262,15 @@ TEST_F(CheckBoxTest, MouseEventsGiveCallbacksThenNotificationsInOrder) {
 
   const int kind = control_kind::kCheckBox;
   EXPECT_EQ(calls, (std::vector<Call>{
-                       {"state", id, check_box_state::kHover},
+                       {"state", id, control_state::kHover},
                        {"mouse", id, 8, Packed(10, 10), 0},
                        {"notify", id, 8, kind, Packed(10, 10)},
                        {"checked", 1},
-                       {"state", id, check_box_state::kPressed, 5, Packed(10, 10)},
+                       {"state", id, control_state::kPressed, 5, Packed(10, 10)},
                        {"notify", id, 2, kind, Packed(10, 10)},
                        {"notify", id, 3, kind, Packed(11, 10)},
                        {"checked", 0},
-                       {"state", id, check_box_state::kPressed, 5, Packed(12, 10)},
+                       {"state", id, control_state::kPressed, 5, Packed(12, 10)},
                        {"notify", id, 2, kind, Packed(12, 10)},
                        {"checked", 1},
                        {"notify", id, 4, kind, Packed(12, 10)},
@@ -278,7 +278,7 @@ TEST_F(CheckBoxTest, MouseEventsGiveCallbacksThenNotificationsInOrder) {
                        {"notify", id, 5, kind, id},
                        {"notify", id, 6, kind, Packed(13, 11)},
                        {"notify", id, 7, kind, Packed(13, 11)},
-                       {"state", id, check_box_state::kNormal},
+                       {"state", id, control_state::kNormal},
                    }));
   EXPECT_EQ(check.checked(), 1);
 }
@@ -305,14 +305,14 @@ TEST_F(CheckBoxTest, CheckedCallsItsCallbackEvenWithoutAChange) {
 
 TEST_F(CheckBoxTest, AnUncheckedNormalImageAloneServesBothValues) {
   CheckBoxCreateArgs a = args();
-  a.uncheckedNormal = SolidPng(kStateColours[0]);
+  a.images.uncheckedNormal = SolidPng(kStateColours[0]);
   const int id = check.create(a);
   ASSERT_NE(id, 0);
   listen();
   Gdiplus::GpImage* normal = shown();
   mouse(WM_MOUSEMOVE, 0, 10, 10);
   EXPECT_EQ(shown(), normal) << "no hover image";
-  EXPECT_EQ(calls.front(), (Call{"state", id, check_box_state::kHover}));
+  EXPECT_EQ(calls.front(), (Call{"state", id, control_state::kHover}));
   mouse(WM_LBUTTONDOWN, MK_LBUTTON, 10, 10);
   EXPECT_EQ(shown(), normal) << "no pressed image";
   mouse(WM_LBUTTONUP, 0, 10, 10);
@@ -336,7 +336,7 @@ TEST_F(CheckBoxTest, DisabledKeepsTheLookAndIgnoresTheMouse) {
   leave();
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(check.checked(), 0);
-  EXPECT_EQ(check.state(), check_box_state::kHover);
+  EXPECT_EQ(check.state(), control_state::kHover);
   EXPECT_PRED3(Near, boxOnScreen(), kStateColours[img::kUncheckedHover - 1], 2);
   ::DestroyWindow(hwnd());
   EXPECT_EQ(check.elementId(), 0) << "closing the window still destroys it";
@@ -357,7 +357,7 @@ TEST_F(CheckBoxTest, CaptionPlacement) {
        boxEnd + 25, boxEnd + 40, kWidth - 3, false},
       {"far alignment keeps it inside", [](CheckBoxCreateArgs& a) { a.alignment = 2; }, kWidth / 2, kWidth - 20,
        kWidth - 10, kWidth - 3, false},
-      {"undecodable box: caption only", [](CheckBoxCreateArgs& a) { a.uncheckedNormal = ToBytes("junk"); }, 3, 8, 20,
+      {"undecodable box: caption only", [](CheckBoxCreateArgs& a) { a.images.uncheckedNormal = ToBytes("junk"); }, 3, 8, 20,
        kWidth - 3, false},
       {"unknown face: the default font", [](CheckBoxCreateArgs& a) { a.fontName = "NoSuchFace"; }, boxEnd,
        boxEnd + 5, boxEnd + 20, kWidth - 3, false},
@@ -397,7 +397,7 @@ TEST_F(CheckBoxTest, RestyleSetImagesAndComposeRecomposeWhatIsShown) {
   mouse(WM_MOUSEMOVE, 0, 10, 10);
   EXPECT_PRED3(Near, boxOnScreen(), kStateColours[img::kCheckedHover - 1], 2);
   EXPECT_GT(FindInk(shownPixels(), IsBlueInk).count, 0) << "every state was composed again";
-  check.restyle({.caption = ""});
+  check.restyle({.text = ""});
   EXPECT_EQ(FindInk(shownPixels(), IsBlueInk).count, 0);
 
   // A new set without hover images leaves no hover image behind.
