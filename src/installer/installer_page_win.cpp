@@ -52,11 +52,11 @@ void SetShown(bool shown, Controls&... controls) {
 // A label of the page's caption look: grey text beside a check box.
 LabelCreateArgs CheckCaption(int parent, int left, int top, const char16_t* text, int width) {
   LabelCreateArgs args;
-  args.parent = parent;
-  args.left = static_cast<float>(left);
-  args.top = static_cast<float>(top);
-  args.width = static_cast<float>(width);
-  args.height = 20;
+  args.placement.parent = parent;
+  args.placement.left = static_cast<float>(left);
+  args.placement.top = static_cast<float>(top);
+  args.placement.width = static_cast<float>(width);
+  args.placement.height = 20;
   args.text = Cp936FromUtf16(text);
   args.textColour = kCaptionGrey;
   args.fontSize = kCaptionTextSize;
@@ -67,11 +67,11 @@ LabelCreateArgs CheckCaption(int parent, int left, int top, const char16_t* text
 
 ImageButtonCreateArgs CheckBoxAt(int parent, int left, int top, ByteView image, bool visible) {
   ImageButtonCreateArgs args;
-  args.parent = parent;
-  args.left = static_cast<float>(left);
-  args.top = static_cast<float>(top);
-  args.width = kCheckBoxSize;
-  args.height = kCheckBoxSize;
+  args.placement.parent = parent;
+  args.placement.left = static_cast<float>(left);
+  args.placement.top = static_cast<float>(top);
+  args.placement.width = kCheckBoxSize;
+  args.placement.height = kCheckBoxSize;
   args.normalImage = image;
   args.visible = visible;
   return args;
@@ -80,11 +80,11 @@ ImageButtonCreateArgs CheckBoxAt(int parent, int left, int top, ByteView image, 
 ImageButtonCreateArgs InstallButtonAt(int parent, int left, int top, const std::array<Bytes, 4>& images,
                                       bool visible) {
   ImageButtonCreateArgs args;
-  args.parent = parent;
-  args.left = static_cast<float>(left);
-  args.top = static_cast<float>(top);
-  args.width = kInstallButtonWidth;
-  args.height = kInstallButtonHeight;
+  args.placement.parent = parent;
+  args.placement.left = static_cast<float>(left);
+  args.placement.top = static_cast<float>(top);
+  args.placement.width = kInstallButtonWidth;
+  args.placement.height = kInstallButtonHeight;
   args.normalImage = images[0];
   args.hoverImage = ByteView(images[1]);
   args.pressedImage = ByteView(images[2]);
@@ -97,11 +97,11 @@ ImageButtonCreateArgs InstallButtonAt(int parent, int left, int top, const std::
 ImageButtonCreateArgs SkinButtonAt(int parent, int left, int top, const Bytes& normal, const Bytes& hover,
                                    const Bytes& pressed) {
   ImageButtonCreateArgs args;
-  args.parent = parent;
-  args.left = static_cast<float>(left);
-  args.top = static_cast<float>(top);
-  args.width = 32;
-  args.height = 28;
+  args.placement.parent = parent;
+  args.placement.left = static_cast<float>(left);
+  args.placement.top = static_cast<float>(top);
+  args.placement.width = 32;
+  args.placement.height = 28;
   args.normalImage = normal;
   args.hoverImage = ByteView(hover);
   args.pressedImage = ByteView(pressed);
@@ -110,11 +110,11 @@ ImageButtonCreateArgs SkinButtonAt(int parent, int left, int top, const Bytes& n
 
 ButtonCreateArgs EndButtonAt(int parent, int left, int top, const char16_t* text) {
   ButtonCreateArgs args;
-  args.parent = parent;
-  args.left = static_cast<float>(left);
-  args.top = static_cast<float>(top);
-  args.width = kInstallButtonWidth;
-  args.height = kEndButtonHeight;
+  args.placement.parent = parent;
+  args.placement.left = static_cast<float>(left);
+  args.placement.top = static_cast<float>(top);
+  args.placement.width = kInstallButtonWidth;
+  args.placement.height = kEndButtonHeight;
   args.text = Cp936FromUtf16(text);
   args.fontSize = 14;
   args.visible = 0;
@@ -192,30 +192,30 @@ void InstallerPage::buildUpperElements(int width, int height) {
   const int root = e.scene.create(sceneArgs);
 
   PanelCreateArgs panel;
-  panel.parent = root;
-  panel.left = 9;
-  panel.top = height - 109;
-  panel.width = width - 17;
-  panel.height = 100;
+  panel.placement.parent = root;
+  panel.placement.left = 9;
+  panel.placement.top = height - 109;
+  panel.placement.width = width - 17;
+  panel.placement.height = 100;
   panel.fillColour = kWhite;
   e.optionsPanel.create(panel);
 
   Bytes logo = images_->GetResource("InstallLogo");
   PictureCreateArgs logoArgs;
-  logoArgs.parent = root;
-  logoArgs.left = static_cast<float>(Centred(width, 380));
-  logoArgs.top = 95;
-  logoArgs.width = 380;
-  logoArgs.height = 77;
+  logoArgs.placement.parent = root;
+  logoArgs.placement.left = static_cast<float>(Centred(width, 380));
+  logoArgs.placement.top = 95;
+  logoArgs.placement.width = 380;
+  logoArgs.placement.height = 77;
   logoArgs.imageBytes = ByteView(logo);
   e.logo.create(logoArgs);
 
   LabelCreateArgs titleArgs;
-  titleArgs.parent = root;
-  titleArgs.left = 12;
-  titleArgs.top = 10;
-  titleArgs.width = 215;
-  titleArgs.height = 22;
+  titleArgs.placement.parent = root;
+  titleArgs.placement.left = 12;
+  titleArgs.placement.top = 10;
+  titleArgs.placement.width = 215;
+  titleArgs.placement.height = 22;
   titleArgs.text = Cp936FromUtf16(u"塔沃拉软件助手 2.8 安装程序");
   titleArgs.textColour = kWhite;
   titleArgs.renderingHint = kClearTypeHint;
@@ -240,11 +240,11 @@ void InstallerPage::buildUpperElements(int width, int height) {
   e.agreementCaption.create(caption);
 
   LinkCreateArgs link;
-  link.parent = root;
-  link.left = static_cast<float>(e.agreementCaption.left() + e.agreementCaption.width() - 2);
-  link.top = static_cast<float>(e.agreementCaption.top());
-  link.width = 85;
-  link.height = 20;
+  link.placement.parent = root;
+  link.placement.left = static_cast<float>(e.agreementCaption.left() + e.agreementCaption.width() - 2);
+  link.placement.top = static_cast<float>(e.agreementCaption.top());
+  link.placement.width = 85;
+  link.placement.height = 20;
   link.text = Cp936FromUtf16(u"用户协议");
   link.normalColour = kLinkNormal;
   link.hoverColour = kLinkHover;
@@ -255,11 +255,11 @@ void InstallerPage::buildUpperElements(int width, int height) {
   e.agreementLink.setNoOpen(1);
 
   ButtonCreateArgs options;
-  options.parent = root;
-  options.left = static_cast<float>(width - 85);
-  options.top = static_cast<float>(height - 38);
-  options.width = 70;
-  options.height = 22;
+  options.placement.parent = root;
+  options.placement.left = static_cast<float>(width - 85);
+  options.placement.top = static_cast<float>(height - 38);
+  options.placement.width = 70;
+  options.placement.height = 22;
   options.style = button_style::kDefaultAlike;
   options.text = Cp936FromUtf16(u"安装选项");
   options.textColour = kOptionButtonGrey;
@@ -284,11 +284,11 @@ void InstallerPage::buildOptionElements(int width, int height) {
 
   // On the folder row, like the folder caption and the edit host window: the row moves with the window's height.
   ButtonCreateArgs browse;
-  browse.parent = root;
-  browse.left = static_cast<float>(width - 62);
-  browse.top = static_cast<float>(height - 93);
-  browse.width = 48;
-  browse.height = 22;
+  browse.placement.parent = root;
+  browse.placement.left = static_cast<float>(width - 62);
+  browse.placement.top = static_cast<float>(height - 93);
+  browse.placement.width = 48;
+  browse.placement.height = 22;
   browse.text = Cp936FromUtf16(u"浏览");
   browse.textColour = kBlack;
   browse.alignment = label_alignment::kCentreBoth;
@@ -296,11 +296,11 @@ void InstallerPage::buildOptionElements(int width, int height) {
   e.browseButton.create(browse);
 
   LabelCreateArgs folder;
-  folder.parent = root;
-  folder.left = 15;
-  folder.top = static_cast<float>(height - 92);
-  folder.width = 100;
-  folder.height = 22;
+  folder.placement.parent = root;
+  folder.placement.left = 15;
+  folder.placement.top = static_cast<float>(height - 92);
+  folder.placement.width = 100;
+  folder.placement.height = 22;
   folder.text = Cp936FromUtf16(u"安装目录");
   folder.textColour = kAccentGreen;
   folder.fontSize = kCaptionTextSize;
@@ -311,11 +311,11 @@ void InstallerPage::buildOptionElements(int width, int height) {
   e.folderCaption.create(folder);
 
   LabelCreateArgs space;
-  space.parent = root;
-  space.left = 15;
-  space.top = static_cast<float>(height - 60);
-  space.width = 130;
-  space.height = 22;
+  space.placement.parent = root;
+  space.placement.left = 15;
+  space.placement.top = static_cast<float>(height - 60);
+  space.placement.width = 130;
+  space.placement.height = 22;
   space.textColour = kSpaceTextGrey;
   space.fontSize = 12;
   space.trimming = kTrimEllipsis;
@@ -323,8 +323,8 @@ void InstallerPage::buildOptionElements(int width, int height) {
   space.mouseTransparent = 1;
   space.visible = 0;
   e.requiredSpaceText.create(space);
-  space.left = static_cast<float>(e.requiredSpaceText.left());
-  space.top = static_cast<float>(e.requiredSpaceText.top() + e.requiredSpaceText.height());
+  space.placement.left = static_cast<float>(e.requiredSpaceText.left());
+  space.placement.top = static_cast<float>(e.requiredSpaceText.top() + e.requiredSpaceText.height());
   e.freeSpaceText.create(space);
 
   const int boxLeft = width - 120;
@@ -349,11 +349,11 @@ void InstallerPage::buildEndElements(int width, int height) {
   const int root = e.scene.rootElementId();
 
   ProgressBarCreateArgs bar;
-  bar.parent = root;
-  bar.left = 20;
-  bar.top = static_cast<float>(height - 70);
-  bar.width = static_cast<float>(width - 40);
-  bar.height = 20;
+  bar.placement.parent = root;
+  bar.placement.left = 20;
+  bar.placement.top = static_cast<float>(height - 70);
+  bar.placement.width = static_cast<float>(width - 40);
+  bar.placement.height = 20;
   bar.minimum = 0;
   bar.maximum = 100;
   bar.value = 0;
@@ -369,11 +369,11 @@ void InstallerPage::buildEndElements(int width, int height) {
   e.quitButton.create(EndButtonAt(root, endLeft, height - 85, u"关闭"));
 
   LabelCreateArgs failure;
-  failure.parent = root;
-  failure.left = 10;
-  failure.top = static_cast<float>(e.finishButton.top() - 60);
-  failure.width = static_cast<float>(width - 20);
-  failure.height = 28;
+  failure.placement.parent = root;
+  failure.placement.left = 10;
+  failure.placement.top = static_cast<float>(e.finishButton.top() - 60);
+  failure.placement.width = static_cast<float>(width - 20);
+  failure.placement.height = 28;
   failure.text = InstallFailureText();
   failure.textColour = kWhite;
   failure.fontSize = 15;

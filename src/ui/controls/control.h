@@ -21,6 +21,20 @@ inline constexpr int kPressed = 2;
 inline constexpr int kClicked = 4;
 }  // namespace control_state
 
+// Where create puts a control: its parent (the scene's window element or a container element) and its
+// rectangle. Extent is float for controls given their size, std::optional<float> for those that can take
+// their own (an image's or a text's) when a value is absent.
+template <typename Extent>
+struct Placement {
+  int parent = 0;
+  float left = 0;
+  float top = 0;
+  Extent width = {};
+  Extent height = {};
+};
+using ControlPlacement = Placement<float>;
+using SelfSizingPlacement = Placement<std::optional<float>>;
+
 // The tag a control's owner keeps on it: a number and a text the control itself never reads.
 class ControlTag {
  public:

@@ -125,11 +125,7 @@ int Scene::create(const SceneCreateArgs& args) {
 
 void Scene::buildShadowAndBackground(const FramePlacement& placement, const std::optional<ByteView>& picture) {
   const FloatRect& back = placement.background;
-  backgroundPicture_.create({.parent = rootElementId_,
-                             .left = back.left,
-                             .top = back.top,
-                             .width = back.width,
-                             .height = back.height,
+  backgroundPicture_.create({.placement = {rootElementId_, back.left, back.top, back.width, back.height},
                              .imageBytes = picture,
                              .margins = frameSettings_.pictureMargins,
                              .imageMode = frameSettings_.imageMode,
@@ -143,11 +139,7 @@ void Scene::buildShadowAndBackground(const FramePlacement& placement, const std:
       HasCustomShadow(frameSettings_) ? frameSettings_.shadowPicture : BuiltInShadow(frameSettings_.frameKind);
   const bool roundedLayered = frameSettings_.frameKind == frame_kind::kRounded && IsLayeredFrame(frameSettings_);
   const FloatRect& rect = *placement.shadow;
-  shadowPicture_.create({.parent = rootElementId_,
-                         .left = rect.left,
-                         .top = rect.top,
-                         .width = rect.width,
-                         .height = rect.height,
+  shadowPicture_.create({.placement = {rootElementId_, rect.left, rect.top, rect.width, rect.height},
                          .imageBytes = ByteView(shadow),
                          .margins = placement.shadowMargins,
                          .imageMode = static_cast<int>(ImageMode::Stretch),
@@ -165,9 +157,9 @@ int Scene::buildCaptionButtons(int buttons, int width) {
     const Bytes normal = CaptionButtonImage(type, u'1');
     const Bytes hover = CaptionButtonImage(type, u'2');
     const Bytes pressed = CaptionButtonImage(type, u'3');
-    captionButton(type)->create({.parent = rootElementId_,
-                                      .left = static_cast<float>(left),
-                                      .top = static_cast<float>(constants.buttonTop),
+    const SelfSizingPlacement placement = {rootElementId_, static_cast<float>(left),
+                                           static_cast<float>(constants.buttonTop)};
+    captionButton(type)->create({.placement = placement,
                                       .normalImage = normal,
                                       .hoverImage = ByteView(hover),
                                       .pressedImage = ByteView(pressed),
@@ -186,11 +178,10 @@ int Scene::buildCaptionButtons(int buttons, int width) {
 
 void Scene::buildTitle(const SceneCreateArgs& args, int width) {
   const FrameConstants constants = FrameConstantsOf(frameSettings_);
-  title_.create({.parent = rootElementId_,
-                 .left = static_cast<float>(constants.titleLeft),
-                 .top = static_cast<float>(constants.titleTop),
-                 .width = static_cast<float>(width),
-                 .height = kTitleHeight,
+  const SelfSizingPlacement placement = {rootElementId_, static_cast<float>(constants.titleLeft),
+                                         static_cast<float>(constants.titleTop), static_cast<float>(width),
+                                         kTitleHeight};
+  title_.create({.placement = placement,
                  .text = *args.title,
                  .fontName = UiDefaultFontName(),
                  .textColour = args.titleColour.value_or(kDefaultTitleColour),

@@ -35,11 +35,7 @@ inline constexpr int kCustom = 5;  // the images given to create
 // The arguments of Button::create in their order; absent ones take the defaults noted. The images are encoded
 // image bytes and, like the margins, are used by button_style::kCustom only.
 struct ButtonCreateArgs {
-  int parent = 0;  // the scene's window element or a container element
-  float left = 0;
-  float top = 0;
-  float width = 0;
-  float height = 0;
+  ControlPlacement placement = {};
   int style = button_style::kDefault;
   std::optional<ByteView> normalImage = std::nullopt;
   std::optional<ByteView> hoverImage = std::nullopt;

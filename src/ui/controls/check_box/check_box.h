@@ -53,11 +53,7 @@ struct CheckBoxImages {
 
 // The arguments of CheckBox::create in their order.
 struct CheckBoxCreateArgs {
-  int parent = 0;  // the scene's window element or a container element
-  float left = 0;
-  float top = 0;
-  float width = 0;
-  float height = 0;
+  ControlPlacement placement = {};
   std::string caption = {};
   CheckBoxImages images = {};
   std::string fontName = {};                          // the UI default font name when no font can be made

@@ -166,10 +166,10 @@ std::int32_t CheckBox::onEvent(std::int32_t elementId, std::int32_t event, std::
 
 int CheckBox::create(const CheckBoxCreateArgs& args) {
   if (elementId() != 0) return elementId();
-  const int id = createElement(args.parent, args.left, args.top, args.width, args.height, eventCallable());
+  const int id = createElement(args.placement.parent, args.placement.left, args.placement.top, args.placement.width, args.placement.height, eventCallable());
   if (id == 0) return 0;
-  fields_.width = WholePixels(args.width);
-  fields_.height = WholePixels(args.height);
+  fields_.width = WholePixels(args.placement.width);
+  fields_.height = WholePixels(args.placement.height);
 
   fields_.style.fontName = UsableFontName(args.fontName);
   fields_.caption = args.caption;

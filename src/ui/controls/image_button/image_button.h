@@ -20,12 +20,7 @@ namespace tvl {
 
 // Images are encoded image bytes; an image that does not decode leaves its state empty.
 struct ImageButtonCreateArgs {
-  int parent = 0;
-  float left = 0;
-  float top = 0;
-  // Absent: the size of the normal image.
-  std::optional<float> width = std::nullopt;
-  std::optional<float> height = std::nullopt;
+  SelfSizingPlacement placement = {};  // absent width or height: the normal image's
   ByteView normalImage = {};
   std::optional<ByteView> hoverImage = std::nullopt;
   std::optional<ByteView> pressedImage = std::nullopt;

@@ -97,12 +97,12 @@ std::int32_t ImageButton::onEvent(int elementId, int event, std::int32_t first, 
 int ImageButton::create(const ImageButtonCreateArgs& args) {
   if (elementId() != 0) return elementId();
   images_[kNormal].reset(ImageFromBytes(args.normalImage));
-  const float width = args.width.value_or(static_cast<float>(ImageWidth(image(kNormal))));
-  const float height = args.height.value_or(static_cast<float>(ImageHeight(image(kNormal))));
+  const float width = args.placement.width.value_or(static_cast<float>(ImageWidth(image(kNormal))));
+  const float height = args.placement.height.value_or(static_cast<float>(ImageHeight(image(kNormal))));
   margins_ = args.margins;
   decodeOptionalImages(args.hoverImage, args.pressedImage, args.disabledImage);
 
-  const int id = createElement(args.parent, args.left, args.top, width, height, eventCallable());
+  const int id = createElement(args.placement.parent, args.placement.left, args.placement.top, width, height, eventCallable());
   if (id == 0) {
     // Nothing would ever release them otherwise, and the next create would decode them again.
     for (ReleasableImage& image : images_) image.reset();

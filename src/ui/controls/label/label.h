@@ -30,11 +30,8 @@ inline constexpr int kBottomRight = 5;  // far both ways
 
 // The arguments of Label::create in their order; absent ones take the defaults noted.
 struct LabelCreateArgs {
-  int parent = 0;  // the scene's window element or a container element
-  float left = 0;
-  float top = 0;
-  std::optional<float> width = std::nullopt;   // the measured width of the text; 0 for an empty text
-  std::optional<float> height = std::nullopt;  // 30, whatever the font
+  // Absent width: the measured width of the text, 0 for an empty text. Absent height: 30, whatever the font.
+  SelfSizingPlacement placement = {};
   std::string text;
   std::optional<std::string> fontName = std::nullopt;  // the UI default font name, also when no font can be made
   std::optional<Argb> textColour = std::nullopt;       // opaque black

@@ -27,11 +27,7 @@ inline constexpr Argb kPressed = ArgbFromColourValue(0xFF0000);
 
 // The arguments of Link::create in their order; absent ones take the defaults noted. Colours are ARGB.
 struct LinkCreateArgs {
-  int parent = 0;  // the scene's window element or a container element
-  float left = 0;
-  float top = 0;
-  float width = 0;
-  float height = 0;
+  ControlPlacement placement = {};
   std::string text = {};
   std::string url = {};  // opened on a click when it is a web address (see IsWebAddress)
   std::optional<Argb> normalColour = std::nullopt;   // link_colour::kNormal

@@ -68,11 +68,9 @@ int Link::create(const LinkCreateArgs& args) {
   fields_.url = args.url;
   fields_.slide = args.slide;
 
-  const int id = label_.create({.parent = args.parent,
-                                .left = args.left,
-                                .top = args.top,
-                                .width = args.width,
-                                .height = args.height,
+  // Always with width and height, so the label never sizes itself.
+  const ControlPlacement& at = args.placement;
+  const int id = label_.create({.placement = {at.parent, at.left, at.top, at.width, at.height},
                                 .text = args.text,
                                 .fontName = args.fontName,
                                 .textColour = fields_.normalColour,

@@ -15,13 +15,10 @@
 
 namespace tvl {
 
-// The arguments of Panel::create in their order; absent ones take the defaults noted. Geometry is whole pixels.
+// The arguments of Panel::create in their order; absent ones take the defaults noted. The panel keeps its
+// geometry in whole pixels.
 struct PanelCreateArgs {
-  int parent = 0;  // the scene's window element or a container element
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
+  ControlPlacement placement = {};
   std::optional<Argb> fillColour = std::nullopt;    // fully transparent
   std::optional<Argb> borderColour = std::nullopt;  // fully transparent
   Bytes pictureData = {};                           // encoded picture; empty: none

@@ -3,6 +3,7 @@
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
+#include "ui/runtime/whole_pixels.h"
 
 #include <cmath>
 #include <utility>
@@ -45,13 +46,13 @@ std::int32_t Panel::onEvent(std::int32_t elementId, std::int32_t event, std::int
 
 int Panel::create(const PanelCreateArgs& args) {
   if (elementId() != 0) return elementId();
-  const int id = createElement(args.parent, static_cast<float>(args.left), static_cast<float>(args.top),
-                               static_cast<float>(args.width), static_cast<float>(args.height), eventCallable());
+  const ControlPlacement& at = args.placement;
+  const int id = createElement(at.parent, at.left, at.top, at.width, at.height, eventCallable());
   if (id == 0) return 0;
-  fields_.left = args.left;
-  fields_.top = args.top;
-  fields_.width = args.width;
-  fields_.height = args.height;
+  fields_.left = WholePixels(at.left);
+  fields_.top = WholePixels(at.top);
+  fields_.width = WholePixels(at.width);
+  fields_.height = WholePixels(at.height);
   fields_.fillColour = args.fillColour.value_or(kTransparent);
   fields_.borderColour = args.borderColour.value_or(kTransparent);
   fields_.pictureData = args.pictureData;

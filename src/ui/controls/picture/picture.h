@@ -25,11 +25,7 @@ inline constexpr int kGifOwnDelay = -3267;
 
 // The arguments of Picture::create in their order; absent ones take the defaults noted.
 struct PictureCreateArgs {
-  int parent = 0;
-  float left = 0;
-  float top = 0;
-  std::optional<float> width = std::nullopt;   // the image's (the GIF's when animating)
-  std::optional<float> height = std::nullopt;  // the image's (the GIF's when animating)
+  SelfSizingPlacement placement = {};  // absent width or height: the image's (the GIF's when animating)
   std::optional<ByteView> imageBytes = std::nullopt;  // encoded; copied
   FloatMargins margins{};
   int imageMode = static_cast<int>(ImageMode::Stretch);

@@ -166,8 +166,8 @@ int Picture::animating(std::optional<int> value) {
 
 int Picture::create(const PictureCreateArgs& args) {
   if (elementId() != 0) return elementId();
-  std::optional<float> width = args.width;
-  std::optional<float> height = args.height;
+  std::optional<float> width = args.placement.width;
+  std::optional<float> height = args.placement.height;
   if (args.imageBytes) fields_.imageBytes.assign(args.imageBytes->begin(), args.imageBytes->end());
   fields_.frameInterval = args.frameInterval.value_or(kGifOwnDelay);
 
@@ -202,7 +202,7 @@ int Picture::create(const PictureCreateArgs& args) {
   // An opacity given at creation is drawn from the start, not only after a later setOpacity.
   if (args.opacity && *args.opacity != kNoOpacity) applyOpacity(*args.opacity);
 
-  const int id = createElement(args.parent, args.left, args.top, width.value_or(0), height.value_or(0),
+  const int id = createElement(args.placement.parent, args.placement.left, args.placement.top, width.value_or(0), height.value_or(0),
                                eventCallable());
   if (id == 0) {
     // Nothing of the failed creation stays; the tag, the owner's free value, is kept.

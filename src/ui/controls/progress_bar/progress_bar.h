@@ -17,11 +17,7 @@ namespace tvl {
 
 // The arguments of ProgressBar::create in their order; absent ones take the defaults noted.
 struct ProgressBarCreateArgs {
-  int parent = 0;  // the scene's window element or a container element
-  float left = 0;
-  float top = 0;
-  float width = 0;
-  float height = 0;
+  ControlPlacement placement = {};
   std::optional<int> minimum = std::nullopt;  // 0
   std::optional<int> maximum = std::nullopt;  // 100
   std::optional<int> value = std::nullopt;    // the minimum

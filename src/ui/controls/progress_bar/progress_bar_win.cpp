@@ -51,26 +51,23 @@ int ProgressBar::create(const ProgressBarCreateArgs& args) {
   const Bytes valueImage = args.valueImage ? *args.valueImage : SkinPack().GetResource(ValueSkinName());
   const FloatMargins givenMargins = args.margins.value_or(kDefaultMargins);
 
-  const int id = background_.create({.parent = args.parent, .left = args.left, .top = args.top,
-                                     .fullWidth = args.width, .fullHeight = args.height,
+  // The strips and the text share the bar's rectangle, which the strips take as the size at the maximum.
+  const ControlPlacement& at = args.placement;
+  const SelfSizingPlacement partPlacement = {at.parent, at.left, at.top, at.width, at.height};
+  const int id = background_.create({.placement = partPlacement,
                                      .minimum = args.minimum, .maximum = maximum, .value = maximum,
                                      .image = backgroundImage,
                                      .margins = args.backgroundImage ? givenMargins : kDefaultMargins,
                                      .visible = args.visible});
   if (id == 0) return 0;
   // Created second, so it lies on top of the background.
-  value_.create({.parent = args.parent, .left = args.left, .top = args.top, .fullWidth = args.width,
-                 .fullHeight = args.height, .minimum = args.minimum, .maximum = maximum, .value = args.value,
+  value_.create({.placement = partPlacement, .minimum = args.minimum, .maximum = maximum, .value = args.value,
                  .image = valueImage, .margins = args.valueImage ? givenMargins : kDefaultMargins,
                  .visible = args.visible});
 
   progressTemplate_ = args.progressTemplate.value_or(std::string(kDefaultTemplate));
   if (args.showText) {
-    label_.create({.parent = args.parent,
-                   .left = args.left,
-                   .top = args.top,
-                   .width = args.width,
-                   .height = args.height,
+    label_.create({.placement = partPlacement,
                    .text = progressText(),
                    .fontName = args.fontName,
                    .textColour = args.textColour,

@@ -17,11 +17,8 @@ namespace tvl {
 
 // The arguments of ProgressStrip::create in their order.
 struct ProgressStripCreateArgs {
-  int parent = 0;  // the scene's window element or a container element
-  float left = 0;
-  float top = 0;
-  std::optional<float> fullWidth = std::nullopt;   // the image's width
-  std::optional<float> fullHeight = std::nullopt;  // the image's height
+  // Width and height are the size at the maximum value; absent ones are the image's.
+  SelfSizingPlacement placement = {};
   std::optional<int> minimum = std::nullopt;       // 0
   std::optional<int> maximum = std::nullopt;       // the minimum; one below the minimum becomes the minimum
   std::optional<int> value = std::nullopt;         // the minimum; one outside the range is clamped into it

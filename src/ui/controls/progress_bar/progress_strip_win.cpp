@@ -80,15 +80,15 @@ int ProgressStrip::create(const ProgressStripCreateArgs& args) {
 
   fields_.image.reset(ImageFromBytes(args.image));
   Gdiplus::GpImage* image = fields_.image.get();
-  fields_.fullWidth = args.fullWidth.value_or(static_cast<float>(ImageWidth(image)));
-  fields_.fullHeight = args.fullHeight.value_or(static_cast<float>(ImageHeight(image)));
+  fields_.fullWidth = args.placement.width.value_or(static_cast<float>(ImageWidth(image)));
+  fields_.fullHeight = args.placement.height.value_or(static_cast<float>(ImageHeight(image)));
   fields_.minimum = args.minimum.value_or(0);
   fields_.maximum = std::max(args.maximum.value_or(fields_.minimum), fields_.minimum);
   // A value outside the range is clamped here as in setValue, so creating with a value and setting it later
   // look the same.
   fields_.value = std::clamp(args.value.value_or(fields_.minimum), fields_.minimum, fields_.maximum);
 
-  const int id = createElement(args.parent, args.left, args.top, valueWidth(), fields_.fullHeight, eventCallable());
+  const int id = createElement(args.placement.parent, args.placement.left, args.placement.top, valueWidth(), fields_.fullHeight, eventCallable());
   if (id == 0) {
     fields_ = {};
     return 0;

@@ -184,7 +184,7 @@ class ButtonTest : public BoundWindowTest {
   void leave() { send(WM_MOUSELEAVE, 0, 0); }
 
   ButtonCreateArgs args(int style, float width = 120, float height = 40) const {
-    return {.parent = root, .left = kX, .top = kY, .width = width, .height = height, .style = style,
+    return {.placement = {root, kX, kY, width, height}, .style = style,
             .text = "OK", .fontSize = 16};
   }
 

@@ -121,7 +121,7 @@ class CheckBoxTest : public BoundWindowTest {
   }
 
   CheckBoxCreateArgs args() const {
-    return {.parent = root, .left = kX, .top = kY, .width = kWidth, .height = kHeight,
+    return {.placement = {root, kX, kY, kWidth, kHeight},
             .caption = Cp936FromUtf16(u"同意条款")};
   }
   CheckBoxCreateArgs ownImages() const {
@@ -453,7 +453,7 @@ TEST_F(CheckBoxTest, LifeCycle) {
     // One that goes away before its window leaves nothing that the window's release could call.
     CheckBox temporary;
     CheckBoxCreateArgs other = ownImages();
-    other.top = kY + 40;
+    other.placement.top = kY + 40;
     ASSERT_NE(temporary.create(other), 0);
   }
   ::DestroyWindow(hwnd());

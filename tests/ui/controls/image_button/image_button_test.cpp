@@ -84,7 +84,7 @@ class ImageButtonTest : public BoundWindowTest {
   }
 
   int createListened(ImageButton& target, ImageButtonCreateArgs args) {
-    args.parent = root;
+    args.placement.parent = root;
     int id = target.create(args);
     target.setStateCallback(recorder(To::State));
     target.setClickCallback(recorder(To::Click));
@@ -92,7 +92,7 @@ class ImageButtonTest : public BoundWindowTest {
   }
 
   ImageButtonCreateArgs allFour() {
-    return {.parent = root, .left = 20, .top = 20, .normalImage = normal, .hoverImage = hover, .pressedImage = pressed,
+    return {.placement = {root, 20, 20}, .normalImage = normal, .hoverImage = hover, .pressedImage = pressed,
             .disabledImage = disabled};
   }
 
@@ -166,7 +166,7 @@ TEST_F(ImageButtonTest, OnlyAReleaseOverTheButtonIsItsClick) {
 }
 
 TEST_F(ImageButtonTest, MissingStateImagesFallBackToTheNormalOneButStillReport) {
-  const int id = createListened(button, {.left = 20, .top = 20, .normalImage = normal});
+  const int id = createListened(button, {.placement = {.left = 20, .top = 20}, .normalImage = normal});
   const int cx = kCentreX;
   const int cy = kCentreY;
   run({
@@ -217,15 +217,15 @@ TEST_F(ImageButtonTest, CreateSizesTheElementFromTheNormalImageUnlessTold) {
     int height;
   } rows[] = {
       {"image size", {.normalImage = normal}, 32, 28},
-      {"given size", {.width = 50, .height = 10, .normalImage = normal}, 50, 10},
-      {"given width only", {.width = 40, .normalImage = normal}, 40, 28},
+      {"given size", {.placement = {.width = 50, .height = 10}, .normalImage = normal}, 50, 10},
+      {"given width only", {.placement = {.width = 40}, .normalImage = normal}, 40, 28},
       {"undecodable image", {.normalImage = text}, 0, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ImageButton made;
     ImageButtonCreateArgs args = row.args;
-    args.parent = root;
+    args.placement.parent = root;
     EXPECT_NE(made.create(args), 0);
     EXPECT_EQ(made.width(), row.width);
     EXPECT_EQ(made.height(), row.height);
@@ -236,10 +236,10 @@ TEST_F(ImageButtonTest, CreateSizesTheElementFromTheNormalImageUnlessTold) {
 TEST_F(ImageButtonTest, CreateOnlyOnceAndOnlyInAParentThatExists) {
   // Callbacks given before the element exists are not kept.
   button.setClickCallback(recorder(To::Click));
-  const int id = button.create({.parent = root, .left = 20, .top = 20, .normalImage = normal, .hoverImage = hover});
+  const int id = button.create({.placement = {root, 20, 20}, .normalImage = normal, .hoverImage = hover});
   const std::size_t loaded = LoadedImageCount();
   EXPECT_EQ(loaded, loadedBefore + 2);
-  EXPECT_EQ(button.create({.parent = root, .left = 90, .top = 90, .normalImage = pressed}), id);
+  EXPECT_EQ(button.create({.placement = {root, 90, 90}, .normalImage = pressed}), id);
   EXPECT_EQ(LoadedImageCount(), loaded);
   EXPECT_EQ(button.left(), 20);
 
@@ -248,7 +248,7 @@ TEST_F(ImageButtonTest, CreateOnlyOnceAndOnlyInAParentThatExists) {
 
   // Without an element nothing would ever release the decoded images.
   ImageButton orphan;
-  EXPECT_EQ(orphan.create({.parent = 5, .normalImage = normal, .hoverImage = hover}), 0);
+  EXPECT_EQ(orphan.create({.placement = {5}, .normalImage = normal, .hoverImage = hover}), 0);
   EXPECT_EQ(LoadedImageCount(), loaded);
   orphan.setClickCallback(recorder(To::Click));
   orphan.move(1, 2, 3, 4);
@@ -282,7 +282,7 @@ TEST_F(ImageButtonTest, DestroyLeavesNothingBehindAndTheButtonCanBeMadeAgain) {
   EXPECT_FALSE(IsShown(first));
   EXPECT_EQ(FindElementRecord(first)->image, nullptr);
 
-  const int second = button.create({.parent = root, .left = 20, .top = 20, .normalImage = normal});
+  const int second = button.create({.placement = {root, 20, 20}, .normalImage = normal});
   EXPECT_NE(second, first);
   // The old element's closing event belongs to the old button and must not take the new one with it.
   SendEvent(FindElement(first), element_event::kClosing, 0, 0);
@@ -346,7 +346,7 @@ TEST_F(ImageButtonTest, MoveShowsTheNormalImageAtTheNewPlace) {
 
   // A value is written only when it differs from the whole-number value shown.
   ImageButton fractional;
-  const int id = fractional.create({.parent = root, .left = 200.75f, .top = 20, .normalImage = normal});
+  const int id = fractional.create({.placement = {root, 200.75f, 20}, .normalImage = normal});
   EXPECT_EQ(fractional.left(), 200);
   EXPECT_EQ(fractional.left(200), 200);
   EXPECT_EQ(GetLeft(id), 200.75f);
@@ -357,7 +357,7 @@ TEST_F(ImageButtonTest, MoveShowsTheNormalImageAtTheNewPlace) {
 // Read through whole pixels like every control's geometry: a place beyond int is held at the edge instead of
 // being cast, which wraps a large positive value to INT_MIN.
 TEST_F(ImageButtonTest, GeometryBeyondWholePixelsIsHeldAtTheEdge) {
-  ASSERT_NE(button.create({.parent = root, .left = 3e9f, .top = -3e9f, .normalImage = normal}), 0);
+  ASSERT_NE(button.create({.placement = {root, 3e9f, -3e9f}, .normalImage = normal}), 0);
   EXPECT_EQ(button.left(), INT_MAX);
   EXPECT_EQ(button.top(), INT_MIN);
 }
@@ -373,7 +373,7 @@ TEST_F(ImageButtonTest, MarginsStretchTheImageAsANineSlice) {
   };
   const Bytes normalFrame = framed(kNormal);
   const Bytes hoverFrame = framed(kHover);
-  button.create({.parent = root, .left = 20, .top = 20, .width = 100, .height = 20, .normalImage = normalFrame,
+  button.create({.placement = {root, 20, 20, 100, 20}, .normalImage = normalFrame,
                  .hoverImage = hoverFrame, .margins = {4, 4, 4, 4}});
   expectLook(kNormal, 20 + 12, 30);
   expectLook(0xFF0000FF, 20 + 1, 30);

@@ -103,7 +103,7 @@ class LabelTest : public BoundWindowTest {
 };
 
 TEST_F(LabelTest, MouseMessagesBecomeStateCallsAndNotificationsInOrder) {
-  const int id = label.create({.parent = root, .left = 20, .top = 20, .width = 120, .height = 40, .text = "Label"});
+  const int id = label.create({.placement = {root, 20, 20, 120, 40}, .text = "Label"});
   label.setStateCallback(stateRecorder());
   send(WM_MOUSEMOVE, 0, At(30, 30));
   send(WM_LBUTTONDOWN, MK_LBUTTON, At(31, 32));
@@ -131,7 +131,7 @@ TEST_F(LabelTest, MouseMessagesBecomeStateCallsAndNotificationsInOrder) {
 
 TEST_F(LabelTest, AReleaseAfterPressingElsewhereStillClicks) {
   box(root, {180, 20, 60, 40}, 0xFF00FF00);
-  const int id = label.create({.parent = root, .left = 20, .top = 20, .width = 120, .height = 40, .text = "Label"});
+  const int id = label.create({.placement = {root, 20, 20, 120, 40}, .text = "Label"});
   label.setStateCallback(stateRecorder());
   send(WM_MOUSEMOVE, 0, At(190, 30));
   send(WM_LBUTTONDOWN, MK_LBUTTON, At(190, 30));
@@ -164,7 +164,7 @@ TEST_F(LabelTest, AutoSizeMeasuresTheTextWidthAndMakesTheHeightThirty) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const int id = label.create({.parent = root, .left = 10, .top = 10, .width = row.width, .height = row.height,
+    const int id = label.create({.placement = {root, 10, 10, row.width, row.height},
                                  .text = row.text, .fontSize = row.fontSize});
     ASSERT_NE(id, 0);
     EXPECT_EQ(GetHeight(id), row.expectedHeight);
@@ -202,7 +202,7 @@ TEST_F(LabelTest, AlignmentDecidesWhereTheInkLands) {
   const FloatRect area{30, 30, 210, 90};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    label.create({.parent = root, .left = area.left, .top = area.top, .width = area.width, .height = area.height,
+    label.create({.placement = {root, area.left, area.top, area.width, area.height},
                   .text = "WW", .fontSize = 20, .alignment = row.alignment});
     if (row.verticalAfterCreate) label.setAlignment(std::nullopt, row.verticalAfterCreate);
     const Ink drawn = ink(label);
@@ -227,7 +227,7 @@ TEST_F(LabelTest, AFaceThatMakesNoFontFallsBackToTheUiDefault) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const int id = label.create(
-        {.parent = root, .left = 10, .top = 10, .width = 200, .height = 40, .text = "Wg", .fontName = row.fontName});
+        {.placement = {root, 10, 10, 200, 40}, .text = "Wg", .fontName = row.fontName});
     const Element* record = FindElementRecord(id);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->fontName, row.expected);
@@ -238,7 +238,7 @@ TEST_F(LabelTest, AFaceThatMakesNoFontFallsBackToTheUiDefault) {
 }
 
 TEST_F(LabelTest, AccessorsCompareTruncatedValues) {
-  const int id = label.create({.parent = root, .left = 12.7f, .top = 20.5f, .width = 100.9f, .height = 30.2f,
+  const int id = label.create({.placement = {root, 12.7f, 20.5f, 100.9f, 30.2f},
                                .text = "Label"});
   record(id, {element_event::kMoved, element_event::kResized});
   EXPECT_EQ(label.left(), 12);
@@ -255,7 +255,7 @@ TEST_F(LabelTest, AccessorsCompareTruncatedValues) {
 }
 
 TEST_F(LabelTest, RestyleAndSetTextRepaintTheText) {
-  label.create({.parent = root, .left = 20, .top = 20, .width = 200, .height = 60, .text = "Wide text"});
+  label.create({.placement = {root, 20, 20, 200, 60}, .text = "Wide text"});
   const Ink before = ink(label);
 
   label.restyle({.textColour = 0xFFFF0000, .fontSize = 30});
@@ -287,8 +287,8 @@ TEST_F(LabelTest, RestyleAndSetTextRepaintTheText) {
 }
 
 TEST_F(LabelTest, DestroyReleasesTheElementAndCreateStartsAfresh) {
-  const int first = label.create({.parent = root, .left = 20, .top = 20, .width = 120, .height = 40, .text = "One"});
-  EXPECT_EQ(label.create({.parent = root, .left = 50, .top = 50, .text = "Two"}), first);
+  const int first = label.create({.placement = {root, 20, 20, 120, 40}, .text = "One"});
+  EXPECT_EQ(label.create({.placement = {root, 50, 50}, .text = "Two"}), first);
   EXPECT_EQ(label.text(), "One");
   label.setStateCallback(stateRecorder());
   label.setTag(7);
@@ -309,7 +309,7 @@ TEST_F(LabelTest, DestroyReleasesTheElementAndCreateStartsAfresh) {
 
   // A callback offered while there is no element is not kept.
   label.setStateCallback(stateRecorder());
-  const int second = label.create({.parent = root, .left = 20, .top = 20, .width = 120, .height = 40, .text = "Two"});
+  const int second = label.create({.placement = {root, 20, 20, 120, 40}, .text = "Two"});
   EXPECT_NE(second, first);
   EXPECT_EQ(label.text(), "Two");
   EXPECT_GT(ink(label).count, 0);
@@ -320,9 +320,9 @@ TEST_F(LabelTest, DestroyReleasesTheElementAndCreateStartsAfresh) {
 TEST_F(LabelTest, ClosingItsWindowDestroysTheLabelAndOnlyThatWindowsLabel) {
   TestWindow otherWindow(450, 100, 200, 100);
   const int otherRoot = AttachWindow(otherWindow.get(), Layered::Yes);
-  label.create({.parent = root, .left = 20, .top = 20, .width = 120, .height = 40, .text = "Here"});
+  label.create({.placement = {root, 20, 20, 120, 40}, .text = "Here"});
   label.destroy();
-  const int moved = label.create({.parent = otherRoot, .left = 10, .top = 10, .width = 120, .height = 40,
+  const int moved = label.create({.placement = {otherRoot, 10, 10, 120, 40},
                                   .text = "There"});
 
   // The first window's element is still in the table; closing that window must leave the label alone.

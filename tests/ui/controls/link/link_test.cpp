@@ -67,7 +67,7 @@ class LinkTest : public BoundWindowTest {
   }
 
   LinkCreateArgs args() const {
-    return {.parent = root, .left = kX, .top = kY, .width = kWidth, .height = kHeight, .text = "oooo",
+    return {.placement = {root, kX, kY, kWidth, kHeight}, .text = "oooo",
             .fontSize = 20};
   }
 
@@ -292,7 +292,7 @@ TEST_F(LinkSlideTest, ClosingTheWindowDuringASlideEndsIt) {
   TestWindow other(450, 100, 300, 120);
   const int otherRoot = AttachWindow(other.get(), Layered::Yes);
   LinkCreateArgs a = args();
-  a.parent = otherRoot;
+  a.placement.parent = otherRoot;
   a.slide = 1;
   ASSERT_NE(link.create(a), 0);
   SetWindowProperty(other.get(), p::kMouseInside, 1);
@@ -340,7 +340,7 @@ TEST_F(LinkTest, DestroyResetsEverythingAndCreateStartsAfresh) {
                                            "notify 3 kind 1"}));
   link.destroy();
 
-  a.parent = 5000000;
+  a.placement.parent = 5000000;
   EXPECT_EQ(link.create(a), 0) << "no parent, no link";
 }
 

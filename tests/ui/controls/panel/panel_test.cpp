@@ -56,11 +56,11 @@ class PanelTest : public BoundWindowTest {
 
   int make(Panel& target, const PanelCreateArgs& looks) {
     PanelCreateArgs args = looks;
-    args.parent = root;
-    args.left = kX;
-    args.top = kY;
-    args.width = kWidth;
-    args.height = kHeight;
+    args.placement.parent = root;
+    args.placement.left = kX;
+    args.placement.top = kY;
+    args.placement.width = kWidth;
+    args.placement.height = kHeight;
     return target.create(args);
   }
 

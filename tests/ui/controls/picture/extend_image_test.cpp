@@ -16,7 +16,7 @@ TEST_F(PictureTest, ExtendedPictureFadesIntoItsAverageColour) {
   // is not green.
   const Bytes image = Png(200, 150, [](int x, int y) { return x < 100 && y < 50 ? 0x80FF0000u : kGreen; });
   Picture picture;
-  picture.create({.parent = root, .left = 0, .top = 0, .width = 400, .height = 300, .imageBytes = image,
+  picture.create({.placement = {root, 0, 0, 400, 300}, .imageBytes = image,
                   .extend = 1});
   ASSERT_NE(picture.imageObject(), nullptr);
   EXPECT_EQ(ImageWidth(picture.imageObject()), 400);

@@ -26,7 +26,7 @@ class PictureAnimationTest : public PictureTest {
  protected:
   int createAnimated(Picture& picture, const Bytes& gif, std::optional<int> interval = std::nullopt,
                      std::optional<int> opacity = std::nullopt) {
-    return picture.create({.parent = root, .left = kAtX, .top = kAtY, .width = 40, .height = 40, .imageBytes = gif,
+    return picture.create({.placement = {root, kAtX, kAtY, 40, 40}, .imageBytes = gif,
                            .fillColour = kBlue, .opacity = opacity, .animate = 1, .frameInterval = interval});
   }
   std::optional<UINT> period(int id) const { return WindowTimerPeriod(hwnd(), static_cast<UINT_PTR>(id)); }
@@ -177,7 +177,7 @@ TEST_F(PictureAnimationTest, ClosingTheWindowStopsTheTimerAndReleasesEverything)
   Picture animated;
   Picture still;
   const int id = createAnimated(animated, SolidGif(10, 10, {kRed, kGreen}, 5));
-  still.create({.parent = root, .left = 100, .top = 100, .imageBytes = SolidPng(8, 8, kRed)});
+  still.create({.placement = {root, 100, 100}, .imageBytes = SolidPng(8, 8, kRed)});
   ASSERT_TRUE(period(id).has_value());
   ASSERT_EQ(LoadedImageCount(), loaded + 2);
 

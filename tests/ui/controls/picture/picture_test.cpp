@@ -51,7 +51,7 @@ TEST_F(PictureTest, DrawsTheImageByEachModeAndByNineSliceMargins) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Picture picture;
-    ASSERT_NE(picture.create({.parent = root, .left = kAtX, .top = kAtY, .width = 60, .height = 30,
+    ASSERT_NE(picture.create({.placement = {root, kAtX, kAtY, 60, 30},
                               .imageBytes = image, .margins = row.margins, .imageMode = static_cast<int>(row.mode),
                               .fillColour = kGreen}),
               0);
@@ -82,7 +82,7 @@ TEST_F(PictureTest, OpacityIsClampedAndBlendsTheImageOverTheFillColour) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Picture picture;
-    picture.create({.parent = root, .left = kAtX, .top = kAtY, .width = 40, .height = 40, .imageBytes = image,
+    picture.create({.placement = {root, kAtX, kAtY, 40, 40}, .imageBytes = image,
                     .fillColour = kBlue, .opacity = row.atCreation});
     if (row.set) picture.setOpacity(*row.set);
     EXPECT_EQ(picture.opacity(), row.stored);
@@ -94,7 +94,7 @@ TEST_F(PictureTest, OpacityIsClampedAndBlendsTheImageOverTheFillColour) {
 
 TEST_F(PictureTest, ModeClipAndFillRepaintTheSameImageAtOnce) {
   Picture picture;
-  picture.create({.parent = root, .left = kAtX, .top = kAtY, .width = 60, .height = 30, .imageBytes = ThreeBands(),
+  picture.create({.placement = {root, kAtX, kAtY, 60, 30}, .imageBytes = ThreeBands(),
                   .fillColour = kGreen});
   ASSERT_PRED3(Near, pixel(kAtX + 22, kAtY + 2), kBlue, 8);
 
@@ -113,7 +113,7 @@ TEST_F(PictureTest, ModeClipAndFillRepaintTheSameImageAtOnce) {
 
   // Without an image the fill makes one of the element's size.
   Picture empty;
-  empty.create({.parent = root, .left = 200, .top = 30, .width = 30, .height = 20});
+  empty.create({.placement = {root, 200, 30, 30, 20}});
   ASSERT_EQ(empty.imageObject(), nullptr);
   empty.fill(kBlue);
   ASSERT_NE(empty.imageObject(), nullptr);
@@ -125,7 +125,7 @@ TEST_F(PictureTest, SetImageWithTheStoredBytesChangesNothing) {
   // Red on the left, blue on the right: stretched to 40 × 40 the point (15, 5) is red, at natural size blue.
   const Bytes halves = Png(20, 20, [](int x, int) { return x < 10 ? kRed : kBlue; });
   Picture picture;
-  picture.create({.parent = root, .left = kAtX, .top = kAtY, .width = 40, .height = 40, .imageBytes = halves});
+  picture.create({.placement = {root, kAtX, kAtY, 40, 40}, .imageBytes = halves});
   Gdiplus::GpImage* first = picture.imageObject();
   const std::size_t loaded = LoadedImageCount();
 
@@ -151,7 +151,7 @@ TEST_F(PictureTest, UndecodableBytesGiveAnElementWithoutImage) {
   for (const Row& row : {Row{"still", 0, 0}, Row{"animated", 1, 0}, Row{"extended", 0, 1}}) {
     SCOPED_TRACE(row.name);
     Picture picture;
-    const int id = picture.create({.parent = root, .left = kAtX, .top = kAtY, .width = 40, .height = 40,
+    const int id = picture.create({.placement = {root, kAtX, kAtY, 40, 40},
                                    .imageBytes = text, .fillColour = kGreen, .animate = row.animate,
                                    .extend = row.extend});
     ASSERT_NE(id, 0);
@@ -178,7 +178,7 @@ TEST_F(PictureTest, MouseEventsGiveStateMouseCallbacksAndNotifications) {
     });
   };
   Picture picture;
-  const int id = picture.create({.parent = root, .left = kAtX, .top = kAtY, .width = 60, .height = 40,
+  const int id = picture.create({.placement = {root, kAtX, kAtY, 60, 40},
                                  .imageBytes = SolidPng(4, 4, kRed)});
   picture.setStateCallback(recorder('s'));
   picture.setMouseCallback(recorder('m'));
@@ -229,11 +229,11 @@ TEST_F(PictureTest, CreatesOnceDestroysCleanlyAndCreatesAgain) {
   const std::size_t loaded = LoadedImageCount();
   Picture picture;
   // Without width and height the element takes the image's size.
-  const int id = picture.create({.parent = root, .left = kAtX, .top = kAtY, .imageBytes = SolidPng(24, 16, kRed)});
+  const int id = picture.create({.placement = {root, kAtX, kAtY}, .imageBytes = SolidPng(24, 16, kRed)});
   ASSERT_NE(id, 0);
   EXPECT_EQ(picture.width(), 24);
   EXPECT_EQ(picture.height(), 16);
-  EXPECT_EQ(picture.create({.parent = root, .left = 0, .top = 0, .imageBytes = SolidPng(4, 4, kBlue)}), id);
+  EXPECT_EQ(picture.create({.placement = {root, 0, 0}, .imageBytes = SolidPng(4, 4, kBlue)}), id);
   EXPECT_PRED3(Near, pixel(kAtX + 20, kAtY + 10), kRed, 2);
 
   picture.destroy();
@@ -255,13 +255,13 @@ TEST_F(PictureTest, CreatesOnceDestroysCleanlyAndCreatesAgain) {
   send(WM_LBUTTONDOWN, MK_LBUTTON, At(kAtX + 1, kAtY + 1));
   EXPECT_EQ(picture.state(), 0);
 
-  const int again = picture.create({.parent = root, .left = 100, .top = kAtY, .imageBytes = SolidPng(8, 8, kBlue)});
+  const int again = picture.create({.placement = {root, 100, kAtY}, .imageBytes = SolidPng(8, 8, kBlue)});
   EXPECT_NE(again, id);
   EXPECT_PRED3(Near, pixel(104, kAtY + 4), kBlue, 2);
-  EXPECT_EQ(picture.create({.parent = 42}), again);
+  EXPECT_EQ(picture.create({.placement = {42}}), again);
 
   Picture orphan;
-  EXPECT_EQ(orphan.create({.parent = 42, .imageBytes = SolidPng(8, 8, kBlue)}), 0);
+  EXPECT_EQ(orphan.create({.placement = {42}, .imageBytes = SolidPng(8, 8, kBlue)}), 0);
   EXPECT_EQ(orphan.imageObject(), nullptr);
   EXPECT_EQ(LoadedImageCount(), loaded + 1);
 }
@@ -271,7 +271,7 @@ TEST_F(PictureTest, ImageObjectOfTheCallerIsShownAndLeftToTheCaller) {
   GdipBitmap own = PatternBitmap(10, 10, [](int, int) { return kGreen; });
   {
     Picture picture;
-    picture.create({.parent = root, .left = kAtX, .top = kAtY, .width = 20, .height = 20,
+    picture.create({.placement = {root, kAtX, kAtY, 20, 20},
                     .imageBytes = SolidPng(10, 10, kRed)});
     picture.setImageObject(own.get());
     EXPECT_EQ(picture.imageObject(), own.get());
@@ -286,7 +286,7 @@ TEST_F(PictureTest, ImageObjectOfTheCallerIsShownAndLeftToTheCaller) {
 TEST_F(PictureTest, EncodesTheShownImage) {
   Picture picture;
   EXPECT_TRUE(picture.encodeImage().empty());
-  picture.create({.parent = root, .left = kAtX, .top = kAtY, .imageBytes = ThreeBands()});
+  picture.create({.placement = {root, kAtX, kAtY}, .imageBytes = ThreeBands()});
   const Bytes png = picture.encodeImage();
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(png[1], 'P');

@@ -100,7 +100,7 @@ class ProgressBarTest : public BoundWindowTest {
   }
 
   ProgressBarCreateArgs args() const {
-    return {.parent = root, .left = kX, .top = kY, .width = kWidth, .height = kHeight,
+    return {.placement = {root, kX, kY, kWidth, kHeight},
             .backgroundImage = SolidPng(kBlue), .valueImage = SolidPng(kRed), .margins = FloatMargins{7, 7, 7, 7}};
   }
 
@@ -405,7 +405,7 @@ TEST_F(ProgressBarTest, AMissingParentMakesNothing) {
   const std::size_t images = LoadedImageCount();
   const std::size_t elements = ElementTable().size();
   ProgressBarCreateArgs a = args();
-  a.parent = 5000000;
+  a.placement.parent = 5000000;
   a.showText = true;
   EXPECT_EQ(bar.create(a), 0);
   EXPECT_EQ(ElementTable().size(), elements);
