@@ -92,6 +92,14 @@ class Control : public ControlTag {
   // Creates the element and binds the handler to the handled events. Returns the id; 0, and nothing kept, when
   // the parent does not exist.
   int createElement(int parent, float left, float top, float width, float height, const BoundCallable& handler);
+  // The same at the placement's parent and position, with the size given.
+  template <typename Extent>
+  int createElement(const Placement<Extent>& at, float width, float height, const BoundCallable& handler) {
+    return createElement(at.parent, at.left, at.top, width, height, handler);
+  }
+  int createElement(const ControlPlacement& at, const BoundCallable& handler) {
+    return createElement(at, at.width, at.height, handler);
+  }
   // What the element paints with that the control owns and releases.
   enum class Owned { Nothing, Image, Text, ImageAndText };
   // Hides the element, takes from it what the control owns and unbinds it from the control, then forgets it

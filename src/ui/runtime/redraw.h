@@ -26,6 +26,7 @@ RedrawTarget* CurrentRedrawTarget();
 
 // Showing an element (visibility 1) always lays it out again, so an element moved while hidden appears where
 // it now is.
-void Redraw(TablePosition position, std::optional<int> visibility = std::nullopt, bool relayout = false, bool present = true);
+void Redraw(TablePosition position, std::optional<int> visibility = std::nullopt, bool relayout = false,
+            bool present = true);
 
 }  // namespace tvl

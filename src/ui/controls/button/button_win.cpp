@@ -133,7 +133,7 @@ std::int32_t Button::onEvent(std::int32_t elementId, std::int32_t event, std::in
 
 int Button::create(const ButtonCreateArgs& args) {
   if (elementId() != 0) return elementId();
-  const int id = createElement(args.placement.parent, args.placement.left, args.placement.top, args.placement.width, args.placement.height, eventCallable());
+  const int id = createElement(args.placement, eventCallable());
   if (id == 0) return 0;
 
   if (args.style == button_style::kCustom) {

@@ -166,7 +166,7 @@ std::int32_t CheckBox::onEvent(std::int32_t elementId, std::int32_t event, std::
 
 int CheckBox::create(const CheckBoxCreateArgs& args) {
   if (elementId() != 0) return elementId();
-  const int id = createElement(args.placement.parent, args.placement.left, args.placement.top, args.placement.width, args.placement.height, eventCallable());
+  const int id = createElement(args.placement, eventCallable());
   if (id == 0) return 0;
   fields_.width = WholePixels(args.placement.width);
   fields_.height = WholePixels(args.placement.height);

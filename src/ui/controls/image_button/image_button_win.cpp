@@ -102,7 +102,7 @@ int ImageButton::create(const ImageButtonCreateArgs& args) {
   margins_ = args.margins;
   decodeOptionalImages(args.hoverImage, args.pressedImage, args.disabledImage);
 
-  const int id = createElement(args.placement.parent, args.placement.left, args.placement.top, width, height, eventCallable());
+  const int id = createElement(args.placement, width, height, eventCallable());
   if (id == 0) {
     // Nothing would ever release them otherwise, and the next create would decode them again.
     for (ReleasableImage& image : images_) image.reset();

@@ -121,11 +121,12 @@ int Label::create(const LabelCreateArgs& args) {
   // A missing height is 30 whatever the text measures, so only a missing width needs the measurement.
   float width = args.placement.width.value_or(0);
   if (!args.placement.width && !args.text.empty()) {
-    width = MeasureTextWidth(args.placement.parent, args.text, fields_.style.font.get(), fields_.style.stringFormat.get());
+    width = MeasureTextWidth(args.placement.parent, args.text, fields_.style.font.get(),
+                             fields_.style.stringFormat.get());
   }
   const float height = args.placement.height.value_or(kAutoHeight);
 
-  const int id = createElement(args.placement.parent, args.placement.left, args.placement.top, width, height, eventCallable());
+  const int id = createElement(args.placement, width, height, eventCallable());
   if (id == 0) {
     fields_ = {};
     return 0;

@@ -47,7 +47,7 @@ std::int32_t Panel::onEvent(std::int32_t elementId, std::int32_t event, std::int
 int Panel::create(const PanelCreateArgs& args) {
   if (elementId() != 0) return elementId();
   const ControlPlacement& at = args.placement;
-  const int id = createElement(at.parent, at.left, at.top, at.width, at.height, eventCallable());
+  const int id = createElement(at, eventCallable());
   if (id == 0) return 0;
   fields_.left = WholePixels(at.left);
   fields_.top = WholePixels(at.top);

@@ -202,8 +202,7 @@ int Picture::create(const PictureCreateArgs& args) {
   // An opacity given at creation is drawn from the start, not only after a later setOpacity.
   if (args.opacity && *args.opacity != kNoOpacity) applyOpacity(*args.opacity);
 
-  const int id = createElement(args.placement.parent, args.placement.left, args.placement.top, width.value_or(0), height.value_or(0),
-                               eventCallable());
+  const int id = createElement(args.placement, width.value_or(0), height.value_or(0), eventCallable());
   if (id == 0) {
     // Nothing of the failed creation stays; the tag, the owner's free value, is kept.
     releaseImages();

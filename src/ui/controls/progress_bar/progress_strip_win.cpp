@@ -88,7 +88,7 @@ int ProgressStrip::create(const ProgressStripCreateArgs& args) {
   // look the same.
   fields_.value = std::clamp(args.value.value_or(fields_.minimum), fields_.minimum, fields_.maximum);
 
-  const int id = createElement(args.placement.parent, args.placement.left, args.placement.top, valueWidth(), fields_.fullHeight, eventCallable());
+  const int id = createElement(args.placement, valueWidth(), fields_.fullHeight, eventCallable());
   if (id == 0) {
     fields_ = {};
     return 0;
