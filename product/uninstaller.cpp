@@ -5,7 +5,12 @@
 // the temporary folder, which waits for this one to end, removes the recorded files and then itself.
 // "/s" skips the question. Exit code 0 on success.
 
+#include "base/codepage.h"
+#include "base/kernel_handles.h"
+#include "base/product_names.h"
+#include "base/registry_key.h"
 #include "base/registry_view.h"
+#include "base/wide_text.h"
 #include "installer/core/install_manifest.h"
 #include "payload_names.h"
 
@@ -22,9 +27,11 @@
 
 namespace {
 
-const wchar_t* const kDisplayName = L"塔沃拉软件助手";
-const wchar_t* const kUninstallKey = L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\塔沃拉软件助手";
-const wchar_t* const kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const std::u16string kDisplayName(tvl::product::kDisplayName);
+const wchar_t* const kName = tvl::Wide(kDisplayName);
+const std::u16string kUninstallKey =
+    tvl::Utf16FromCp936(tvl::product::kUninstallKeys) + u"\\" + std::u16string(tvl::product::kDisplayName);
+const std::u16string kRunKey = tvl::Utf16FromCp936(tvl::product::kRunKey);
 const wchar_t* const kFinishSwitch = L"/finish";
 constexpr DWORD kWaitForOriginalMilliseconds = 30000;
 
@@ -67,19 +74,19 @@ bool RemoveFile(const std::wstring& path) {
 std::wstring AsWide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
 std::optional<std::string> ReadSmallFile(const std::wstring& path) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  tvl::UniqueFile file(
+      ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return std::nullopt;
   std::optional<std::string> text;
   LARGE_INTEGER size{};
   // A record of a few thousand entries is some hundred kilobytes; anything far larger is not one.
-  if (::GetFileSizeEx(file, &size) && size.QuadPart <= 16 * 1024 * 1024) {
+  if (::GetFileSizeEx(file.get(), &size) && size.QuadPart <= 16 * 1024 * 1024) {
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     DWORD read = 0;
-    if (::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size()) {
+    if (::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size()) {
       text = std::move(bytes);
     }
   }
-  ::CloseHandle(file);
   return text;
 }
 
@@ -95,9 +102,11 @@ tvl::InstallManifest InstalledThings(const std::wstring& installFolder) {
   for (const wchar_t* name : tvl::payload::kFolders) {
     known.folders.insert(std::u16string(name, name + std::wcslen(name)));
   }
-  for (const char16_t* name : {u"LoginConfig.ini", u"TvlIs.ini", u"Promotion.ini", u"塔沃拉软件助手.lnk"}) {
-    known.files.insert(name);
+  for (std::string_view name :
+       {tvl::product::kLoginConfigFile, tvl::product::kSuccessMarkerFile, tvl::product::kPromotionMarkerFile}) {
+    known.files.insert(tvl::Utf16FromCp936(name));
   }
+  known.files.insert(kDisplayName + u".lnk");
   return known;
 }
 
@@ -133,23 +142,22 @@ bool RemoveInstalledThings(const std::wstring& installFolder) {
 }
 
 void EndMainProgram() {
-  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
+  tvl::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return;
+  const std::u16string mainProgram = tvl::Utf16FromCp936(tvl::product::kMainProgramFile);
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof(entry);
-  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
-    if (::lstrcmpiW(entry.szExeFile, L"TvlSoftMain.exe") != 0) continue;
-    if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
-      ::TerminateProcess(process, 0);
-      ::WaitForSingleObject(process, 5000);
-      ::CloseHandle(process);
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+    if (::lstrcmpiW(entry.szExeFile, tvl::Wide(mainProgram)) != 0) continue;
+    if (tvl::UniqueKernelHandle process{::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)}) {
+      ::TerminateProcess(process.get(), 0);
+      ::WaitForSingleObject(process.get(), 5000);
     }
   }
-  ::CloseHandle(snapshot);
 }
 
 bool RemoveShortcuts(const std::wstring& installFolder) {
-  const std::wstring name = kDisplayName;
+  const std::wstring name = kName;
   bool removed = true;
   std::wstring programs = ShellFolder(CSIDL_PROGRAMS);
   if (!programs.empty()) {
@@ -169,16 +177,16 @@ bool RemoveShortcuts(const std::wstring& installFolder) {
 // The installer writes to the 32-bit view whatever its own build, so this one does too.
 bool RemoveRegistration() {
   bool removed = true;
-  HKEY run = nullptr;
-  LONG opened = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | tvl::Registry32BitView(), &run);
+  tvl::UniqueRegKey run;
+  LONG opened = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, tvl::Wide(kRunKey), 0, KEY_SET_VALUE | tvl::Registry32BitView(),
+                                run.put());
   if (opened == ERROR_SUCCESS) {
-    LONG deleted = ::RegDeleteValueW(run, kDisplayName);
+    LONG deleted = ::RegDeleteValueW(run.get(), kName);
     removed = deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
-    ::RegCloseKey(run);
   } else if (opened != ERROR_FILE_NOT_FOUND) {
     removed = false;
   }
-  LONG deleted = tvl::DeleteRegistryKeyIn32BitView(HKEY_LOCAL_MACHINE, kUninstallKey);
+  LONG deleted = tvl::DeleteRegistryKeyIn32BitView(HKEY_LOCAL_MACHINE, tvl::Wide(kUninstallKey));
   return (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND) && removed;
 }
 
@@ -192,16 +200,15 @@ bool StartProcess(std::wstring commandLine, DWORD flags) {
                         &process)) {
     return false;
   }
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
+  tvl::UniqueKernelHandle thread(process.hThread);
+  tvl::UniqueKernelHandle started(process.hProcess);
   return true;
 }
 
 // Runs from the temporary copy: the original must have ended before its file and folder can go.
 int Finish(DWORD originalId, const std::wstring& installFolder) {
-  if (HANDLE original = ::OpenProcess(SYNCHRONIZE, FALSE, originalId)) {
-    ::WaitForSingleObject(original, kWaitForOriginalMilliseconds);
-    ::CloseHandle(original);
+  if (tvl::UniqueKernelHandle original{::OpenProcess(SYNCHRONIZE, FALSE, originalId)}) {
+    ::WaitForSingleObject(original.get(), kWaitForOriginalMilliseconds);
   }
   int result = RemoveInstalledThings(installFolder) ? 0 : 1;
   // The copy cannot delete itself either; the command interpreter removes it once this process has ended.
@@ -211,8 +218,8 @@ int Finish(DWORD originalId, const std::wstring& installFolder) {
 }
 
 bool UserConfirms() {
-  std::wstring question = std::wstring(L"确定要卸载") + kDisplayName + L"吗？";
-  return ::MessageBoxW(nullptr, question.c_str(), kDisplayName, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  std::wstring question = std::wstring(L"确定要卸载") + kName + L"吗？";
+  return ::MessageBoxW(nullptr, question.c_str(), kName, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 // Nothing is ever removed from a drive's root, whatever was installed into it.
@@ -224,13 +231,14 @@ bool IsRemovableFolder(const std::wstring& folder) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int count = 0;
-  wchar_t** args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (!args) return 1;
+  tvl::UniqueArgumentList arguments(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  if (!arguments) return 1;
+  wchar_t** args = arguments.get();
   if (count == 4 && ::lstrcmpiW(args[1], kFinishSwitch) == 0) {
     return Finish(static_cast<DWORD>(std::wcstoul(args[2], nullptr, 10)), args[3]);
   }
-  bool silent = count >= 2 && ::lstrcmpiW(args[1], L"/s") == 0;
-  ::LocalFree(args);
+  const bool silent = count >= 2 && ::lstrcmpiW(args[1], L"/s") == 0;
+  arguments.reset();
 
   const std::wstring self = ModulePath();
   const std::wstring installFolder = FolderOf(self);

@@ -1,6 +1,7 @@
 #include "base/user_interface.h"
 
 #include "base/codepage.h"
+#include "base/com_ref.h"
 #include "base/message_pump.h"
 #include "base/wide_text.h"
 
@@ -22,19 +23,17 @@ class WindowsUi final : public UserInterface {
 
   std::string chooseFolder(std::string_view prompt, void* owner) override {
     // The browser needs COM on this thread; a thread that already has it keeps its own.
-    HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ComApartment com(COINIT_APARTMENTTHREADED);
     std::u16string widePrompt = Utf16FromCp936(prompt);
     BROWSEINFOW info{};
     info.hwndOwner = static_cast<HWND>(owner);
     info.lpszTitle = Wide(widePrompt);
     info.ulFlags = BIF_RETURNONLYFSDIRS;
     std::string chosen;
-    if (PIDLIST_ABSOLUTE list = ::SHBrowseForFolderW(&info)) {
+    if (UniqueCoTaskMemory<PIDLIST_ABSOLUTE> list{::SHBrowseForFolderW(&info)}) {
       wchar_t path[MAX_PATH] = {};
-      if (::SHGetPathFromIDListW(list, path)) chosen = Cp936FromUtf16(FromWide(path));
-      ::CoTaskMemFree(list);
+      if (::SHGetPathFromIDListW(list.get(), path)) chosen = Cp936FromUtf16(FromWide(path));
     }
-    if (SUCCEEDED(com)) ::CoUninitialize();
     return chosen;
   }
 

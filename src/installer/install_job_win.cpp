@@ -20,6 +20,7 @@
 #include "installer/processes.h"
 #include "installer/unpack_archive.h"
 #include "base/message_pump.h"
+#include "base/product_names.h"
 #include "reporting/report_markers.h"
 
 #include "build_settings.h"
@@ -34,8 +35,6 @@
 namespace tvl {
 namespace {
 
-constexpr std::string_view kMainProgram = "TvlSoftMain.exe";
-constexpr std::string_view kUninstaller = "TvlUninstall.exe";
 constexpr std::uint32_t kAfterEndingMilliseconds = 1000;
 
 bool FileExists(const std::string& path) {
@@ -56,18 +55,18 @@ bool UserAgreesToOverwrite() {
 void DealWithExistingInstallation(bool silent) {
   LogLine("an earlier installation is there: its main program and uninstaller are ended");
   if (silent) {
-    EndProcessByName(kMainProgram);
-    EndProcessByName(kUninstaller);
+    EndProcessByName(product::kMainProgramFile);
+    EndProcessByName(product::kUninstallerFile);
   } else {
     if (!UserAgreesToOverwrite()) {
       LogLine("not installed over the earlier installation: the user said no");
       CloseInstaller(EndProcess::Yes);
     }
-    if (IsProcessRunning(kMainProgram)) {
-      EndProcessByName(kMainProgram);
+    if (IsProcessRunning(product::kMainProgramFile)) {
+      EndProcessByName(product::kMainProgramFile);
       WaitPumping(kAfterEndingMilliseconds);
     }
-    EndProcessByName(kUninstaller);
+    EndProcessByName(product::kUninstallerFile);
   }
   WaitPumping(kAfterEndingMilliseconds);
 }
@@ -76,10 +75,11 @@ void DealWithExistingInstallation(bool silent) {
 // markers and the folder's own shortcut.
 InstallManifest FilesBesideThePayload() {
   InstallManifest beside;
-  for (std::string_view name : {kLoginConfigFile.substr(1), kSuccessMarkerName, kPromotionMarkerName}) {
+  for (std::string_view name :
+       {product::kLoginConfigFile, product::kSuccessMarkerFile, product::kPromotionMarkerFile}) {
     beside.files.insert(Utf16FromCp936(name));
   }
-  beside.files.insert(u"塔沃拉软件助手.lnk");
+  beside.files.insert(std::u16string(product::kDisplayName) + u".lnk");
   return beside;
 }
 
@@ -178,14 +178,14 @@ void WriteLoginConfig(const std::string& installDir, const DistributionTags& tag
     LogLine("LoginConfig.ini: no tags, not written");
     return;
   }
-  const std::string path = installDir + std::string(kLoginConfigFile);
+  const std::string path = installDir + "\\" + std::string(product::kLoginConfigFile);
   std::optional<Bytes> existing = ReadWholeFile(path);
   if (!existing && ::GetFileAttributesW(Wide(Utf16FromCp936(path))) != INVALID_FILE_ATTRIBUTES) {
     LogLine("LoginConfig.ini: there but unreadable, left as it is");
     return;
   }
-  const std::string text = IniWithValues(existing ? AsText(*existing) : std::string_view(), kLoginConfigSection,
-                                         values);
+  const std::string text =
+      IniWithValues(existing ? AsText(*existing) : std::string_view(), product::kLoginConfigSection, values);
   const std::size_t written = WriteWholeFile(path, AsBytes(text)) ? values.size() : 0;
   LogLine("LoginConfig.ini: " + std::to_string(written) + " of " + std::to_string(values.size()) + " tags written");
 }
@@ -266,7 +266,7 @@ void RunInstallJob(InstallJobPeers& peers) {
   // Copied: handlers that run inside the waits must not change the folder under the job.
   const std::string installDir = run.install.installDir;
   const bool silent = run.startup.silent;
-  const std::string mainProgramPath = installDir + "\\" + std::string(kMainProgram);
+  const std::string mainProgramPath = installDir + "\\" + std::string(product::kMainProgramFile);
 
   MarkPhase("install job started");
   CurrentInstallState().installing = true;

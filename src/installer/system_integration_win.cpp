@@ -1,8 +1,10 @@
 #include "installer/system_integration.h"
 
 #include "base/codepage.h"
+#include "base/com_ref.h"
 #include "base/os_version.h"
 #include "base/phase_marks.h"
+#include "base/product_names.h"
 #include "base/run_log.h"
 #include "base/user_interface.h"
 #include "base/wide_text.h"
@@ -72,7 +74,7 @@ std::u16string QuickLaunchFolder() {
 }
 
 void WriteUninstallEntry(const ProductRegistration& product) {
-  const std::string key = "SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product.displayName;
+  const std::string key = std::string(product::kUninstallKeys) + "\\" + product.displayName;
   const std::pair<const char*, std::string> values[] = {
       {"DisplayName", product.displayName},
       {"DisplayIcon", product.iconPath},
@@ -103,26 +105,13 @@ void PinToTaskbar(const std::string& shortcut, const std::string& argument) {
                   L"", SW_HIDE);
 }
 
-class ComApartment {
- public:
-  ComApartment() : initialised_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComApartment() {
-    if (initialised_) ::CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool initialised_;
-};
-
 }  // namespace
 
 void RegisterProduct(const ProductRegistration& product, const ShortcutChoices& choices) {
   static const std::string uninstallPrefix = Cp936FromUtf16(u"卸载");
   WriteUninstallEntry(product);
   MarkPhase("uninstall entry written");
-  ComApartment apartment;
+  ComApartment apartment(COINIT_APARTMENTTHREADED);
   const std::string& name = product.displayName;
   const std::u16string linkName = Utf16FromCp936(name + ".lnk");
   const std::u16string programs = choices.startMenuGroup ? ShellFolder(CSIDL_PROGRAMS) : std::u16string();
@@ -153,7 +142,7 @@ bool RegisterAutorun(const AutorunEntry& entry) {
     data += ' ';
     data += Quoted(entry.argument);
   }
-  const bool written = WriteMachineText("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", entry.valueName, data);
+  const bool written = WriteMachineText(std::string(product::kRunKey), entry.valueName, data);
   LogLine("registry: Run value " + LogText(entry.valueName) + (written ? ": written" : ": not written"));
   return written;
 }
@@ -161,7 +150,7 @@ bool RegisterAutorun(const AutorunEntry& entry) {
 void LaunchMainProgram() {
   const InstallerContext& run = Installer();
   const std::string folder = run.install.installDir + "\\";
-  const std::string program = folder + "TvlSoftMain.exe";
+  const std::string program = folder + std::string(product::kMainProgramFile);
   if (FileExists(program)) {
     const wchar_t* parameters = run.startup.runHidden ? L"[Command][AutomaticStart]" : nullptr;
     HINSTANCE started = ::ShellExecuteW(nullptr, L"open", Wide(Utf16FromCp936(program)), parameters,

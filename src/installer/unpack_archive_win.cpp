@@ -328,8 +328,8 @@ UnpackOutcome WriteCurrentEntry(unzFile archive, const std::u16string& target, s
 void SweepPartialFiles(const std::u16string& folder) {
   WIN32_FIND_DATAW found{};
   std::u16string pattern = folder + u"\\*" + std::u16string(kPartialSuffix);
-  HANDLE search = ::FindFirstFileW(Wide(pattern), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  UniqueFindHandle search(::FindFirstFileW(Wide(pattern), &found));
+  if (!search) return;
   do {
     std::u16string name(FromWide(found.cFileName));
     // The pattern also matches longer suffixes through short names; only exact ones are ours.
@@ -338,8 +338,7 @@ void SweepPartialFiles(const std::u16string& folder) {
     if (ours && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       ::DeleteFileW(Wide(folder + u'\\' + name));
     }
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
+  } while (::FindNextFileW(search.get(), &found));
 }
 
 UnpackOutcome UnpackEntries(unzFile archive, const std::u16string& folder, std::set<std::u16string>& written) {

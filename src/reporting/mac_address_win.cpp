@@ -1,9 +1,8 @@
 #include "reporting/mac_address.h"
 
 #include "base/codepage.h"
+#include "base/com_ref.h"
 #include "base/wide_text.h"
-
-#include <utility>
 
 #include <windows.h>
 #include <oleauto.h>
@@ -14,44 +13,6 @@ namespace {
 
 // A WMI that does not answer within this long is taken as having no adapter, so the report thread still ends.
 constexpr long kWmiWaitMs = 30'000;
-
-// Holds one reference to a COM interface.
-template <typename T>
-class ComRef {
- public:
-  ComRef() = default;
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-  ~ComRef() {
-    if (pointer_) pointer_->Release();
-  }
-  T* get() const { return pointer_; }
-  T* operator->() const { return pointer_; }
-  explicit operator bool() const { return pointer_ != nullptr; }
-  T** put() {
-    if (pointer_) std::exchange(pointer_, nullptr)->Release();
-    return &pointer_;
-  }
-
- private:
-  T* pointer_ = nullptr;
-};
-
-// COM for this thread, for as long as the object lives. A thread that already runs COM in another model
-// keeps it and is not uninitialised by us.
-class ComApartment {
- public:
-  ComApartment() : result_(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-  ~ComApartment() {
-    if (SUCCEEDED(result_)) ::CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-  bool usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
-
- private:
-  HRESULT result_;
-};
 
 class Bstr {
  public:
@@ -104,7 +65,7 @@ std::string MacAddressOf(IWbemClassObject* adapter) {
 std::string FirstIpEnabledMac() {
   ComRef<IWbemLocator> locator;
   if (FAILED(::CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
-                                reinterpret_cast<void**>(locator.put())))) {
+                                locator.putVoid()))) {
     return {};
   }
   ComRef<IWbemServices> services;
@@ -134,7 +95,7 @@ std::string FirstIpEnabledMac() {
 
 std::string ReadMacAddress() {
   try {
-    ComApartment com;
+    ComApartment com(COINIT_MULTITHREADED);
     if (!com.usable()) return {};
     return FirstIpEnabledMac();
   } catch (...) {

@@ -1,5 +1,7 @@
 #include "reporting/report_flow.h"
 
+#include "base/product_names.h"
+
 #include "reporting/promotion_report.h"
 #include "reporting/report_markers.h"
 #include "reporting/statistics_request.h"
@@ -42,10 +44,10 @@ void RunStatisticsReport(const ReportInputs& inputs, const ReportEnvironment& en
 
   if (AsksForSuccessMarker(response)) {
     const Bytes marker = SuccessMarker();
-    if (!marker.empty()) environment.writeFile(FileInFolder(inputs.installDir, kSuccessMarkerName), marker);
+    if (!marker.empty()) environment.writeFile(FileInFolder(inputs.installDir, product::kSuccessMarkerFile), marker);
   }
   if (!inputs.tags.AID.empty()) {
-    environment.writeFile(FileInFolder(inputs.installDir, kPromotionMarkerName),
+    environment.writeFile(FileInFolder(inputs.installDir, product::kPromotionMarkerFile),
                           AsBytes(PromotionMarker(inputs.tags.AID)));
   }
   const std::uint32_t promotionBudget = BudgetUntil(kReportPhaseMs - kReportEndReserveMs, environment);

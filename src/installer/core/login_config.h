@@ -2,6 +2,7 @@
 // The distribution tags handed to the installed program in LoginConfig.ini.
 
 #include "base/ini_text.h"
+#include "base/product_names.h"
 #include "installer/core/installer_types.h"
 
 #include <string>
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace tvl {
-
-inline constexpr std::string_view kLoginConfigFile = "\\LoginConfig.ini";  // appended to `installDir`
-inline constexpr std::string_view kLoginConfigSection = "SignIn";
 
 // The values in the order they are written: BID, AID, PID, each only when its text is not empty. No values at
 // all means the file is not written.
