@@ -1,5 +1,6 @@
 #include "installer/agreement_window.h"
 
+#include "base/callback_guard.h"
 #include "base/codepage.h"
 #include "base/window_class.h"
 #include "base/wide_text.h"
@@ -25,11 +26,13 @@ LRESULT CALLBACK PanelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 LRESULT CALLBACK AgreementProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  // The owner comes back before this window goes, or the system would activate some other program's window.
-  if (message == WM_CLOSE) {
-    if (HWND owner = ::GetWindow(window, GW_OWNER)) ::EnableWindow(owner, TRUE);
-  }
-  return ::DefWindowProcW(window, message, wParam, lParam);
+  return GuardWindowProcedure("the agreement window's procedure", window, message, wParam, lParam, [&] {
+    // The owner comes back before this window goes, or the system would activate some other program's window.
+    if (message == WM_CLOSE) {
+      if (HWND owner = ::GetWindow(window, GW_OWNER)) ::EnableWindow(owner, TRUE);
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  });
 }
 
 bool RegisterClasses() {

@@ -1,5 +1,6 @@
 #include "installer/edit_host.h"
 
+#include "base/callback_guard.h"
 #include "base/codepage.h"
 #include "base/window_class.h"
 #include "base/wide_text.h"
@@ -125,11 +126,8 @@ LRESULT CALLBACK EditHost::Procedure(HWND window, UINT message, WPARAM wParam, L
   }
   auto* host = reinterpret_cast<EditHost*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (!host) return ::DefWindowProcW(window, message, wParam, lParam);
-  try {
-    return host->handle(message, wParam, lParam);
-  } catch (...) {
-    ::ExitProcess(1);
-  }
+  return GuardWindowProcedure("the edit box host's procedure", window, message, wParam, lParam,
+                              [&] { return host->handle(message, wParam, lParam); });
 }
 
 }  // namespace tvl

@@ -1,5 +1,6 @@
 #include "installer/installer_page.h"
 
+#include "base/callback_guard.h"
 #include "base/codepage.h"
 #include "base/user_interface.h"
 #include "installer/agreement_window.h"
@@ -556,11 +557,11 @@ LRESULT CALLBACK InstallerPage::PageWindowProcedure(HWND window, UINT message, W
     page->window_ = nullptr;
     return ::CallWindowProcW(next, window, message, wParam, lParam);
   }
-  try {
-    return page->handleWindowMessage(message, wParam, lParam);
-  } catch (...) {
-    ::ExitProcess(1);
-  }
+  // Read before the handler runs: the fallback must not touch a page the handler may have let go.
+  const WNDPROC next = page->sceneProcedure_;
+  return GuardCallback(
+      "the installer page's window procedure", [&] { return page->handleWindowMessage(message, wParam, lParam); },
+      [&] { return ::CallWindowProcW(next, window, message, wParam, lParam); });
 }
 
 }  // namespace tvl

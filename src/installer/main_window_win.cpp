@@ -1,5 +1,6 @@
 #include "installer/main_window.h"
 
+#include "base/callback_guard.h"
 #include "base/window_class.h"
 
 #include "installer/close_installer.h"
@@ -64,12 +65,8 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  try {
-    return HandleMessage(window, message, wParam, lParam);
-  } catch (...) {
-    // Nothing may unwind into the system's frames; the process cannot go on sensibly either.
-    ::ExitProcess(1);
-  }
+  return GuardWindowProcedure("the main window's procedure", window, message, wParam, lParam,
+                              [&] { return HandleMessage(window, message, wParam, lParam); });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "ui/window/scene_window_procedure.h"
 
+#include "base/callback_guard.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/window_tables.h"
@@ -214,11 +215,8 @@ void HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 LRESULT CALLBACK SceneWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  // No exception may unwind through the system's frames; the message still goes on.
-  try {
-    HandleMessage(window, message, wParam, lParam);
-  } catch (...) {
-  }
+  // The scene only watches the messages: each one goes on to the previous procedure whatever happened here.
+  GuardCallback("the scene's window procedure", [&] { HandleMessage(window, message, wParam, lParam); });
   auto previous = GetWindowPointer<WNDPROC>(window, p::kPreviousProcedure);
   LRESULT result = previous ? ::CallWindowProcW(previous, window, message, wParam, lParam)
                             : ::DefWindowProcW(window, message, wParam, lParam);

@@ -1,5 +1,7 @@
 #include "ui/controls/picture/window_timer.h"
 
+#include "base/callback_guard.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -24,7 +26,7 @@ std::vector<ArmedTimer>::iterator Find(HWND window, UINT_PTR id) {
                       [&](const ArmedTimer& timer) { return timer.window == window && timer.id == id; });
 }
 
-void CALLBACK OnTimer(HWND window, UINT, UINT_PTR id, DWORD) {
+void OnTick(HWND window, UINT_PTR id) {
   auto timer = Find(window, id);
   if (timer == ArmedTimers().end()) {
     // A tick already queued when the pair was forgotten; the timer itself must not live on.
@@ -34,6 +36,10 @@ void CALLBACK OnTimer(HWND window, UINT, UINT_PTR id, DWORD) {
   // The callable may kill or re-arm timers, which changes the table; it runs from its own copy.
   const BoundCallable callable = timer->callable;
   callable.invoke({});
+}
+
+void CALLBACK OnTimer(HWND window, UINT, UINT_PTR id, DWORD) {
+  GuardCallback("the window timer", [&] { OnTick(window, id); });
 }
 
 }  // namespace
