@@ -17,9 +17,9 @@ std::string PromotionAddress(std::string_view host, std::string_view key) {
   return "http://" + std::string(host) + std::string(kPromotionPath) + "?key=" + std::string(key);
 }
 
-void PromotionReport(const PromotionFields& fields, std::string_view host, const ReportRequest& request,
+void PromotionReport(const PromotionFields& fields, std::string_view host, ReportRequest& request,
                      std::uint32_t budgetMs) {
-  (void)request(PromotionAddress(host, PromotionKey(PromotionQuery(fields))), "GET", "", "", budgetMs);
+  (void)request.request(PromotionAddress(host, PromotionKey(PromotionQuery(fields))), "GET", "", "", budgetMs);
 }
 
 }  // namespace tvl

@@ -32,7 +32,7 @@ std::string PromotionKey(std::string_view query);
 std::string PromotionAddress(std::string_view host, std::string_view key);
 
 // Sends the report to host within budgetMs and ignores whatever comes back.
-void PromotionReport(const PromotionFields& fields, std::string_view host, const ReportRequest& request,
+void PromotionReport(const PromotionFields& fields, std::string_view host, ReportRequest& request,
                      std::uint32_t budgetMs);
 
 }  // namespace tvl

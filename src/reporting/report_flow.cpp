@@ -11,14 +11,14 @@ namespace tvl {
 namespace {
 
 // What is left until `end` milliseconds after the report's start; 0 once that has passed.
-std::uint32_t BudgetUntil(std::uint32_t end, const ReportEnvironment& environment) {
+std::uint32_t BudgetUntil(std::uint32_t end, ReportEnvironment& environment) {
   const std::uint32_t elapsed = environment.elapsedMs();
   return elapsed >= end ? 0 : end - elapsed;
 }
 
 }  // namespace
 
-std::string ReportOsName(const ReportEnvironment& environment) {
+std::string ReportOsName(ReportEnvironment& environment) {
   std::optional<std::string> published = environment.publishedOsName();
   for (int wait = 0; wait < kOsNameWaits && !published; ++wait) {
     environment.waitForOsName(kOsNameWaitMs);
@@ -28,14 +28,14 @@ std::string ReportOsName(const ReportEnvironment& environment) {
   return environment.versionOsName();
 }
 
-void RunStatisticsReport(const ReportInputs& inputs, const ReportEnvironment& environment, std::string_view statHost,
+void RunStatisticsReport(const ReportInputs& inputs, ReportEnvironment& environment, std::string_view statHost,
                          std::string_view promoHost, std::string_view referer) {
   const std::string mac = environment.macAddress();
   if (mac.empty()) return;
   const ScreenSize screen = environment.screenSize();
   const std::string document = StatisticsDocument({mac, ScreenSizeText(screen, ':'), inputs.tags.AID,
                                                    ReportOsName(environment)});
-  const std::string token = RandomToken(kStatisticsTokenLength, environment.tokenRandom);
+  const std::string token = RandomToken(kStatisticsTokenLength, environment.tokenRandom());
   const std::uint32_t statisticsBudget = BudgetUntil(kReportPhaseMs - kPromotionShareMs, environment);
   const Bytes response =
       statisticsBudget == 0 ? Bytes{}
@@ -54,7 +54,7 @@ void RunStatisticsReport(const ReportInputs& inputs, const ReportEnvironment& en
   if (promotionBudget == 0) return;
   PromotionReport({inputs.tags.AID, std::string(kPromotionProductNumber), std::string(kPromotionType), mac,
                    environment.dottedText(), ScreenSizeText(screen, '*')},
-                  promoHost, environment.request, promotionBudget);
+                  promoHost, environment, promotionBudget);
 }
 
 }  // namespace tvl

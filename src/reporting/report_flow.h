@@ -10,7 +10,6 @@
 #include "reporting/statistics_report.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,29 +31,32 @@ inline constexpr std::uint32_t kPromotionShareMs = 5'000;
 // markers are written after the statistics answer.
 inline constexpr std::uint32_t kReportEndReserveMs = 1'000;
 
-struct ReportEnvironment {
-  std::function<std::string()> macAddress;  // empty when there is none
-  std::function<ScreenSize()> screenSize;
+// The facts and services the report reads and uses: the system's in statistics_report_win.cpp, a scripted
+// world in tests.
+class ReportEnvironment : public ReportRequest {
+ public:
+  virtual std::string macAddress() = 0;  // empty when there is none
+  virtual ScreenSize screenSize() = 0;
   // The OS-name worker's name once osNameReady is set, nothing before.
-  std::function<std::optional<std::string>()> publishedOsName;
+  virtual std::optional<std::string> publishedOsName() = 0;
   // Returns once the worker has published its name, or after milliseconds at most.
-  std::function<void(std::uint32_t milliseconds)> waitForOsName;
-  std::function<std::string()> versionOsName;  // the running system's name from its version numbers
-  std::function<std::uint32_t()> elapsedMs;   // since the report began
-  ReportRequest request;
-  std::function<void(const std::string& path, ByteView bytes)> writeFile;  // failures are ignored
-  RandomBetween tokenRandom;
-  std::function<std::string()> dottedText;
+  virtual void waitForOsName(std::uint32_t milliseconds) = 0;
+  virtual std::string versionOsName() = 0;  // the running system's name from its version numbers
+  virtual std::uint32_t elapsedMs() = 0;    // since the report began
+  virtual void writeFile(const std::string& path, ByteView bytes) = 0;  // failures are ignored
+  // The generator the statistics token is drawn from.
+  virtual RandomBetween tokenRandom() = 0;
+  virtual std::string dottedText() = 0;
 };
 
 // The OS name to report: the worker's when it publishes a non-empty one within the waits, else the version
 // table's. A worker that is too late is not read at all.
-std::string ReportOsName(const ReportEnvironment& environment);
+std::string ReportOsName(ReportEnvironment& environment);
 
 // Sends the statistics report to statHost, writes the markers into inputs.installDir and sends the promotion
 // report to promoHost, all within kReportPhaseMs of the report's start: a request with no time left is not
 // sent. Without a MAC address nothing is sent or written.
-void RunStatisticsReport(const ReportInputs& inputs, const ReportEnvironment& environment, std::string_view statHost,
+void RunStatisticsReport(const ReportInputs& inputs, ReportEnvironment& environment, std::string_view statHost,
                          std::string_view promoHost, std::string_view referer);
 
 }  // namespace tvl

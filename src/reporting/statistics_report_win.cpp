@@ -58,33 +58,40 @@ Bytes LoggedRequest(std::string_view address, std::string_view method, std::stri
   return response;
 }
 
-ReportEnvironment SystemEnvironment(std::uint32_t start) {
-  ReportEnvironment environment;
-  environment.macAddress = [] {
+class SystemEnvironment final : public ReportEnvironment {
+ public:
+  explicit SystemEnvironment(std::uint32_t start) : start_(start) {}
+
+  std::string macAddress() override {
     std::string mac = ReadMacAddress();
     MarkPhase("report adapter address read");
     if (mac.empty()) LogLine("report: no network adapter address, nothing is sent");
     return mac;
-  };
-  environment.screenSize = PrimaryScreenSize;
-  environment.publishedOsName = [] {
+  }
+  ScreenSize screenSize() override { return PrimaryScreenSize(); }
+  std::optional<std::string> publishedOsName() override {
     std::optional<std::string> name = PublishedOsName();
     MarkPhase(name ? "report OS name there" : "report OS name not yet there");
     return name;
-  };
-  environment.waitForOsName = WaitForOsName;
-  environment.versionOsName = [] { return OsNameFromVersion(); };
-  environment.elapsedMs = [start] { return TicksSince(start); };
-  environment.request = LoggedRequest;
-  environment.writeFile = [](const std::string& path, ByteView bytes) {
+  }
+  void waitForOsName(std::uint32_t milliseconds) override { WaitForOsName(milliseconds); }
+  std::string versionOsName() override { return OsNameFromVersion(); }
+  std::uint32_t elapsedMs() override { return TicksSince(start_); }
+  Bytes request(std::string_view address, std::string_view method, std::string_view headers, std::string_view body,
+                std::uint32_t budgetMs) override {
+    return LoggedRequest(address, method, headers, body, budgetMs);
+  }
+  void writeFile(const std::string& path, ByteView bytes) override {
     const bool written = WriteWholeFile(path, bytes);
     LogLine("report marker " + LogText(path) + (written ? ": written" : ": not written"));
-  };
-  environment.tokenRandom = SeededRandom(FreshSeed());
+  }
+  RandomBetween tokenRandom() override { return SeededRandom(FreshSeed()); }
   // Seeded from the uptime when it is drawn, as the service has always seen it.
-  environment.dottedText = [] { return RandomDottedText(SeededRandom(TickNow())); };
-  return environment;
-}
+  std::string dottedText() override { return RandomDottedText(SeededRandom(TickNow())); }
+
+ private:
+  std::uint32_t start_;
+};
 
 void Finish(const std::function<void()>& finished) {
   MarkPhase("report done");
@@ -100,8 +107,8 @@ void Finish(const std::function<void()>& finished) {
 DWORD WINAPI StatisticsReport(void* parameter) {
   std::unique_ptr<ReportJob> job(static_cast<ReportJob*>(parameter));
   try {
-    RunStatisticsReport(job->inputs, SystemEnvironment(job->start), settings::kStatHost, settings::kPromoHost,
-                        settings::kStatReferer);
+    SystemEnvironment environment(job->start);
+    RunStatisticsReport(job->inputs, environment, settings::kStatHost, settings::kPromoHost, settings::kStatReferer);
   } catch (...) {
     // Out of memory mid-report: the report is lost, but reportDone must still be set or the installer waits on.
   }
