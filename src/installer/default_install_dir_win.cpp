@@ -40,11 +40,17 @@ std::string EnvironmentVariable(const wchar_t* name) {
   return ExactCp936FromUtf16(value).value_or(std::string());
 }
 
+class SystemFreeSpace final : public FreeSpaceLookup {
+ public:
+  std::uint64_t freeGb(const std::string& root) override { return FreeSpaceGb(root); }
+};
+
 }  // namespace
 
 std::string DefaultInstallDir() {
   DriveFacts drives{SystemRootFromWindowsDir(WindowsDir()), FixedDriveRoots(), EnvironmentVariable(L"ProgramFiles")};
-  return ChooseDefaultInstallDir(drives, [](const std::string& root) { return FreeSpaceGb(root); });
+  SystemFreeSpace freeSpace;
+  return ChooseDefaultInstallDir(drives, freeSpace);
 }
 
 }  // namespace tvl

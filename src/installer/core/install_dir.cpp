@@ -69,7 +69,7 @@ std::string FreeSpaceTextFromBytes(std::uint64_t freeBytes) {
   return text;
 }
 
-std::string ChooseDefaultInstallDir(const DriveFacts& drives, const FreeGbLookup& freeGb) {
+std::string ChooseDefaultInstallDir(const DriveFacts& drives, FreeSpaceLookup& freeSpace) {
   std::vector<std::string> candidates = drives.fixedDriveRoots;
   if (candidates.size() >= 2) {
     for (auto it = candidates.begin(); it != candidates.end(); ++it) {
@@ -85,7 +85,7 @@ std::string ChooseDefaultInstallDir(const DriveFacts& drives, const FreeGbLookup
   const std::string* pick = nullptr;
   std::uint64_t most = 0;
   for (const std::string& candidate : candidates) {
-    std::uint64_t free = freeGb(candidate);
+    std::uint64_t free = freeSpace.freeGb(candidate);
     // Strictly more: on a tie the earlier drive letter keeps its place.
     if (!pick || free > most) {
       pick = &candidate;

@@ -5,7 +5,6 @@
 #include "installer/core/installer_types.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,12 +32,17 @@ struct DriveFacts {
   std::string programFiles;                  // the "ProgramFiles" variable
 };
 
-// Whole free gigabytes of a drive root; 0 when it cannot be asked.
-using FreeGbLookup = std::function<std::uint64_t(const std::string& root)>;
+// How much room the drives have: the system's in default_install_dir_win.cpp, a table in tests.
+class FreeSpaceLookup {
+ public:
+  virtual ~FreeSpaceLookup() = default;
+  // Whole free gigabytes of a drive root; 0 when it cannot be asked.
+  virtual std::uint64_t freeGb(const std::string& root) = 0;
+};
 
 // The default `installDir`: the fixed drive with the most free space other than the system drive (when there
 // is another), else the Program Files folder; either way followed by "tarvola".
-std::string ChooseDefaultInstallDir(const DriveFacts& drives, const FreeGbLookup& freeGb);
+std::string ChooseDefaultInstallDir(const DriveFacts& drives, FreeSpaceLookup& freeSpace);
 
 struct InstallDirCheck {
   bool accepted = true;

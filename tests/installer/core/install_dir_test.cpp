@@ -78,10 +78,14 @@ TEST(InstallDir, DefaultFolderChoice) {
     SCOPED_TRACE(row.name);
     DriveFacts drives{row.systemRoot, {}, row.programFiles};
     for (const auto& entry : row.freeBytes) drives.fixedDriveRoots.push_back(entry.first);
-    auto lookup = [&](const std::string& root) {
-      auto found = row.freeBytes.find(root);
-      return found == row.freeBytes.end() ? 0 : FreeSpaceGbFromBytes(found->second);
-    };
+    struct TableLookup final : FreeSpaceLookup {
+      const std::map<std::string, std::uint64_t>& freeBytes;
+      explicit TableLookup(const std::map<std::string, std::uint64_t>& bytes) : freeBytes(bytes) {}
+      std::uint64_t freeGb(const std::string& root) override {
+        auto found = freeBytes.find(root);
+        return found == freeBytes.end() ? 0 : FreeSpaceGbFromBytes(found->second);
+      }
+    } lookup(row.freeBytes);
     EXPECT_EQ(ChooseDefaultInstallDir(drives, lookup), row.expected);
   }
 }
