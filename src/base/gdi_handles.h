@@ -23,6 +23,20 @@ struct MemoryDcTraits {
 };
 using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
 
+// CreateDIBSection, CreateFontW, CreateSolidBrush...; DeleteObject. Must not be selected into a DC by then.
+template <typename Object>
+struct GdiObjectTraits {
+  using Handle = Object;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle object) {
+    LastErrorKept kept;
+    ::DeleteObject(object);
+  }
+};
+using UniqueBitmap = UniqueHandle<GdiObjectTraits<HBITMAP>>;
+using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT>>;
+using UniqueBrush = UniqueHandle<GdiObjectTraits<HBRUSH>>;
+
 // GetDC(window); ReleaseDC(window, dc). A null window asks for the screen's DC.
 class WindowDc {
  public:

@@ -2,6 +2,8 @@
 // The edit host window: a small ordinary window holding one edit box, kept over the folder row of the page. The
 // page is a layered window, which cannot show native child controls, so the folder is typed here.
 
+#include "base/gdi_handles.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,8 +43,8 @@ class EditHost {
   HWND main_ = nullptr;
   HWND window_ = nullptr;
   HWND editBox_ = nullptr;
-  HFONT font_ = nullptr;
-  HBRUSH background_ = nullptr;
+  UniqueFont font_;
+  UniqueBrush background_;
   bool activatedOnce_ = false;
   Edited onEdited_;
 };

@@ -22,25 +22,24 @@ constexpr int kEditBoxId = 1;
 }  // namespace
 
 EditHost::~EditHost() {
+  // The window goes first; the font and brush it uses go with the members after it.
   if (window_ && ::IsWindow(window_)) ::DestroyWindow(window_);
-  if (font_) ::DeleteObject(font_);
-  if (background_) ::DeleteObject(background_);
 }
 
 bool EditHost::create(HWND main) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   if (!RegisterOwnWindowClass(kClassName, Procedure)) return false;
   main_ = main;
-  background_ = ::CreateSolidBrush(kBorderColour);
+  background_.reset(::CreateSolidBrush(kBorderColour));
   HWND window = ::CreateWindowExW(0, kClassName, L"langbo edit", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight,
                                   main, nullptr, instance, this);
   if (!window) return false;
   editBox_ = ::CreateWindowExW(0, L"EDIT", L"编辑框1",
                                WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 1, 1, kWidth - 2, kHeight - 2, window,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditBoxId)), instance, nullptr);
-  font_ = ::CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"微软雅黑");
-  if (editBox_ && font_) ::SendMessageW(editBox_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  font_.reset(::CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"微软雅黑"));
+  if (editBox_ && font_) ::SendMessageW(editBox_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   SetEditHostWindow(window_);
   return editBox_ != nullptr;
 }
@@ -91,7 +90,7 @@ LRESULT EditHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: {
       RECT client{};
       ::GetClientRect(window_, &client);
-      ::FillRect(reinterpret_cast<HDC>(wParam), &client, background_);
+      ::FillRect(reinterpret_cast<HDC>(wParam), &client, background_.get());
       return 1;
     }
     case WM_ACTIVATE:

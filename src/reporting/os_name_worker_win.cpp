@@ -1,5 +1,6 @@
 #include "reporting/os_name_worker.h"
 
+#include "base/kernel_handles.h"
 #include "base/phase_marks.h"
 #include "reporting/statistics_report.h"
 #include "reporting/system_info_run.h"
@@ -54,10 +55,9 @@ void StartOsNameWorker() {
   if (workerStarted.exchange(true)) return;
   osNameReady.store(false, std::memory_order_release);
   PublishedEvent();  // made before the worker can publish
-  HANDLE thread = ::CreateThread(nullptr, 0, OsNameWorker, nullptr, 0, nullptr);
-  if (thread) {
-    ::CloseHandle(thread);
-  } else {
+  // The worker runs on by itself; its handle is not needed.
+  const UniqueKernelHandle thread(::CreateThread(nullptr, 0, OsNameWorker, nullptr, 0, nullptr));
+  if (!thread) {
     // No worker, no name: say so now rather than let the report wait four seconds for nothing.
     Publish({});
   }

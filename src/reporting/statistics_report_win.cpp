@@ -1,6 +1,7 @@
 #include "reporting/statistics_report.h"
 
 #include "base/files.h"
+#include "base/kernel_handles.h"
 #include "base/os_version.h"
 #include "base/phase_marks.h"
 #include "base/run_log.h"
@@ -129,14 +130,13 @@ void StartStatisticsReport(ReportInputs inputs, std::function<void()> finished) 
   }
   job->inputs = std::move(inputs);
   job->finished = std::move(finished);
-  HANDLE thread = ::CreateThread(nullptr, 0, StatisticsReport, job.get(), 0, nullptr);
+  const UniqueKernelHandle thread(::CreateThread(nullptr, 0, StatisticsReport, job.get(), 0, nullptr));
   if (!thread) {
     // Without a thread there is no report; the installer must not wait for one.
     Finish(job->finished);
     return;
   }
   job.release();
-  ::CloseHandle(thread);
 }
 
 bool IsReportDone() { return reportDone.load(std::memory_order_acquire); }
