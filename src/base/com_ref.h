@@ -5,65 +5,31 @@
 #include "base/last_error.h"
 #include "base/unique_handle.h"
 
-#include <utility>
-
 #include <windows.h>
 #include <objbase.h>
 
 namespace tvl {
 
-// One counted reference to a COM interface, released once: move-only, so no copy can release it twice.
 template <typename Interface>
-class ComRef {
+void ReleaseReference(Interface* pointer) {
+  pointer->Release();
+}
+
+// One counted reference to a COM interface, released once: move-only, so no copy can release it twice.
+// Constructed from a pointer, it takes over a reference the caller already holds.
+template <typename Interface>
+class ComRef : public UniqueHandle<ReleasedBy<Interface*, ReleaseReference<Interface>>> {
  public:
-  ComRef() = default;
-  // Takes over a reference the caller already holds.
-  explicit ComRef(Interface* pointer) : pointer_(pointer) {}
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-  ComRef(ComRef&& other) noexcept : pointer_(other.release()) {}
-  ComRef& operator=(ComRef&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
-  }
-  ~ComRef() { reset(); }
+  using UniqueHandle<ReleasedBy<Interface*, ReleaseReference<Interface>>>::UniqueHandle;
 
-  Interface* get() const { return pointer_; }
-  Interface* operator->() const { return pointer_; }
-  explicit operator bool() const { return pointer_ != nullptr; }
-
-  Interface* release() { return std::exchange(pointer_, nullptr); }
-  void reset(Interface* pointer = nullptr) {
-    if (Interface* old = std::exchange(pointer_, pointer)) {
-      LastErrorKept kept;
-      old->Release();
-    }
-  }
-
-  // For out-parameters: releases what is held, then hands out the slot.
-  Interface** put() {
-    reset();
-    return &pointer_;
-  }
-  // The same slot, as CoCreateInstance and QueryInterface take it.
-  void** putVoid() { return reinterpret_cast<void**>(put()); }
-
- private:
-  Interface* pointer_ = nullptr;
+  Interface* operator->() const { return this->get(); }
+  // The out-parameter slot as CoCreateInstance and QueryInterface take it.
+  void** putVoid() { return reinterpret_cast<void**>(this->put()); }
 };
 
 // Memory the shell or COM hands out for the caller to free with CoTaskMemFree (an item id list, a string).
 template <typename Pointer>
-struct CoTaskMemoryTraits {
-  using Handle = Pointer;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle memory) {
-    LastErrorKept kept;
-    ::CoTaskMemFree(memory);
-  }
-};
-template <typename Pointer>
-using UniqueCoTaskMemory = UniqueHandle<CoTaskMemoryTraits<Pointer>>;
+using UniqueCoTaskMemory = UniqueHandle<ReleasedBy<Pointer, ::CoTaskMemFree>>;
 
 // COM on the calling thread in the given model (COINIT_APARTMENTTHREADED or COINIT_MULTITHREADED) for as long
 // as the guard lives. A thread that already runs COM in the other model keeps it, is not uninitialised here,

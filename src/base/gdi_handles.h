@@ -13,29 +13,12 @@
 namespace tvl {
 
 // CreateCompatibleDC; DeleteDC.
-struct MemoryDcTraits {
-  using Handle = HDC;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle dc) {
-    LastErrorKept kept;
-    ::DeleteDC(dc);
-  }
-};
-using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
+using UniqueMemoryDc = UniqueHandle<ReleasedBy<HDC, ::DeleteDC>>;
 
-// CreateDIBSection, CreateFontW, CreateSolidBrush...; DeleteObject. Must not be selected into a DC by then.
-template <typename Object>
-struct GdiObjectTraits {
-  using Handle = Object;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle object) {
-    LastErrorKept kept;
-    ::DeleteObject(object);
-  }
-};
-using UniqueBitmap = UniqueHandle<GdiObjectTraits<HBITMAP>>;
-using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT>>;
-using UniqueBrush = UniqueHandle<GdiObjectTraits<HBRUSH>>;
+// CreateDIBSection, CreateFontW, CreateSolidBrush; DeleteObject. Must not be selected into a DC by then.
+using UniqueBitmap = UniqueHandle<ReleasedBy<HBITMAP, ::DeleteObject>>;
+using UniqueFont = UniqueHandle<ReleasedBy<HFONT, ::DeleteObject>>;
+using UniqueBrush = UniqueHandle<ReleasedBy<HBRUSH, ::DeleteObject>>;
 
 // GetDC(window); ReleaseDC(window, dc). A null window asks for the screen's DC.
 class WindowDc {
@@ -96,8 +79,22 @@ class SelectedObject {
   }
   ~SelectedObject() { reset(); }
 
+  // Takes over a selection made earlier, whose replaced object was previous (nothing for a null one).
+  static SelectedObject Adopt(HDC dc, HGDIOBJ previous) {
+    SelectedObject selection;
+    selection.dc_ = dc;
+    selection.previous_ = previous;
+    return selection;
+  }
+
   // Whether the selection took place.
   explicit operator bool() const { return previous_ != nullptr; }
+
+  // Leaves the object selected; returns the object to select back later.
+  HGDIOBJ release() {
+    dc_ = nullptr;
+    return std::exchange(previous_, nullptr);
+  }
 
   void reset() {
     if (HGDIOBJ previous = std::exchange(previous_, nullptr)) {

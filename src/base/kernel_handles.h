@@ -10,48 +10,13 @@
 namespace tvl {
 
 // CreateFileW and CreateToolhelp32Snapshot fail with INVALID_HANDLE_VALUE.
-struct FileHandleTraits {
-  using Handle = HANDLE;
-  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(Handle handle) {
-    LastErrorKept kept;
-    ::CloseHandle(handle);
-  }
-};
-using UniqueFile = UniqueHandle<FileHandleTraits>;
-using UniqueSnapshot = UniqueHandle<FileHandleTraits>;
-
+using UniqueFile = UniqueHandle<ReleasedBy<HANDLE, ::CloseHandle, FailsWith::InvalidHandleValue>>;
+using UniqueSnapshot = UniqueFile;
 // Processes, threads, events and timers fail with a null handle.
-struct KernelHandleTraits {
-  using Handle = HANDLE;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle handle) {
-    LastErrorKept kept;
-    ::CloseHandle(handle);
-  }
-};
-using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
-
+using UniqueKernelHandle = UniqueHandle<ReleasedBy<HANDLE, ::CloseHandle>>;
 // FindFirstFileW: closed with FindClose, not CloseHandle.
-struct FindHandleTraits {
-  using Handle = HANDLE;
-  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(Handle handle) {
-    LastErrorKept kept;
-    ::FindClose(handle);
-  }
-};
-using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
-
+using UniqueFindHandle = UniqueHandle<ReleasedBy<HANDLE, ::FindClose, FailsWith::InvalidHandleValue>>;
 // CommandLineToArgvW: one LocalAlloc block holding the pointers and the texts.
-struct ArgumentListTraits {
-  using Handle = wchar_t**;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle arguments) {
-    LastErrorKept kept;
-    ::LocalFree(arguments);
-  }
-};
-using UniqueArgumentList = UniqueHandle<ArgumentListTraits>;
+using UniqueArgumentList = UniqueHandle<ReleasedBy<wchar_t**, ::LocalFree>>;
 
 }  // namespace tvl

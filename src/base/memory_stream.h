@@ -13,15 +13,7 @@
 namespace tvl {
 
 // GlobalAlloc; GlobalFree.
-struct GlobalMemoryTraits {
-  using Handle = HGLOBAL;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle memory) {
-    LastErrorKept kept;
-    ::GlobalFree(memory);
-  }
-};
-using UniqueGlobalMemory = UniqueHandle<GlobalMemoryTraits>;
+using UniqueGlobalMemory = UniqueHandle<ReleasedBy<HGLOBAL, ::GlobalFree>>;
 
 class MemoryStream {
  public:

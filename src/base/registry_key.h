@@ -1,5 +1,5 @@
 #pragma once
-// Owner of an opened or created registry key. Windows only.
+// Owner of an opened or created registry key (RegCreateKeyExW, RegOpenKeyExW). Windows only.
 
 #include "base/last_error.h"
 #include "base/unique_handle.h"
@@ -8,15 +8,6 @@
 
 namespace tvl {
 
-// RegCreateKeyExW / RegOpenKeyExW; RegCloseKey.
-struct RegistryKeyTraits {
-  using Handle = HKEY;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle key) {
-    LastErrorKept kept;
-    ::RegCloseKey(key);
-  }
-};
-using UniqueRegKey = UniqueHandle<RegistryKeyTraits>;
+using UniqueRegKey = UniqueHandle<ReleasedBy<HKEY, ::RegCloseKey>>;
 
 }  // namespace tvl

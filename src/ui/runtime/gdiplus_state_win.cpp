@@ -1,5 +1,6 @@
 #include "ui/runtime/gdiplus_state.h"
 
+#include "base/gdi_handles.h"
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/element_id.h"
 
@@ -15,11 +16,10 @@ GdipFont FontFromDefaultGuiFont() {
   if (buffer == nullptr) return font;
   auto* logFont = static_cast<LOGFONTW*>(buffer);
   if (::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(LOGFONTW), logFont) != 0) {
-    HDC screen = ::GetDC(nullptr);
+    const WindowDc screen(nullptr);
     Gdiplus::GpFont* made = nullptr;
     // A failed creation may leave a freed font behind in the out-parameter.
-    if (gdip::GdipCreateFontFromLogfontW(screen, logFont, &made) == Gdiplus::Ok) font.reset(made);
-    ::ReleaseDC(nullptr, screen);
+    if (gdip::GdipCreateFontFromLogfontW(screen.get(), logFont, &made) == Gdiplus::Ok) font.reset(made);
   }
   gdip::GdipFree(buffer);
   return font;

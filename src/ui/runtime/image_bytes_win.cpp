@@ -1,9 +1,10 @@
 #include "ui/runtime/image_bytes.h"
 
+#include "base/memory_stream.h"
 #include "ui/runtime/gdiplus_owners.h"
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace tvl {
@@ -12,12 +13,12 @@ namespace {
 // The stream is kept with the image: GDI+ may read from it for as long as the image lives, and releasing it
 // with the image is what keeps it from leaking.
 struct LoadedImage {
-  HGLOBAL memory = nullptr;
-  IStream* stream = nullptr;
+  MemoryStream stream;
   Gdiplus::GpImage* image = nullptr;
 };
 
-// Entries still listed at exit are dropped without disposing: GDI+ is already shut down by then.
+// Entries still listed at exit are dropped without disposing the image, as GDI+ is already shut down by then;
+// their streams go with them.
 std::vector<LoadedImage>& LoadedImages() {
   static std::vector<LoadedImage> list;
   return list;
@@ -27,28 +28,11 @@ std::vector<LoadedImage>& LoadedImages() {
 
 Gdiplus::GpImage* ImageFromBytes(ByteView bytes) {
   if (bytes.empty()) return nullptr;
-  HGLOBAL memory = ::GlobalAlloc(GMEM_FIXED, bytes.size());
-  if (memory == nullptr) return nullptr;
-  void* target = ::GlobalLock(memory);
-  if (target == nullptr) {
-    ::GlobalFree(memory);
-    return nullptr;
-  }
-  std::memcpy(target, bytes.data(), bytes.size());
-  ::GlobalUnlock(memory);
-
-  IStream* stream = nullptr;
-  if (FAILED(::CreateStreamOnHGlobal(memory, FALSE, &stream)) || stream == nullptr) {
-    ::GlobalFree(memory);
-    return nullptr;
-  }
+  MemoryStream stream = MemoryStream::FromBytes(bytes);
+  if (!stream) return nullptr;
   Gdiplus::GpImage* image = nullptr;
-  if (gdip::GdipLoadImageFromStream(stream, &image) != Gdiplus::Ok || image == nullptr) {
-    stream->Release();
-    ::GlobalFree(memory);
-    return nullptr;
-  }
-  LoadedImages().push_back({memory, stream, image});
+  if (gdip::GdipLoadImageFromStream(stream.get(), &image) != Gdiplus::Ok || image == nullptr) return nullptr;
+  LoadedImages().push_back({std::move(stream), image});
   return image;
 }
 
@@ -57,11 +41,7 @@ bool ReleaseImage(Gdiplus::GpImage*& image) {
   std::vector<LoadedImage>& list = LoadedImages();
   auto entry = std::find_if(list.begin(), list.end(), [&](const LoadedImage& e) { return e.image == image; });
   gdip::GdipDisposeImage(image);
-  if (entry != list.end()) {
-    entry->stream->Release();
-    ::GlobalFree(entry->memory);
-    list.erase(entry);
-  }
+  if (entry != list.end()) list.erase(entry);
   image = nullptr;
   return true;
 }

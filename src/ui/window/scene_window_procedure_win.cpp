@@ -4,6 +4,7 @@
 #include "ui/window/scene_window_procedure.h"
 
 #include "base/callback_guard.h"
+#include "base/gdi_handles.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/window_tables.h"
@@ -147,10 +148,8 @@ void OnChar(HWND window, WPARAM wParam, LPARAM lParam) {
 }
 
 void PresentPainted(HWND window) {
-  PAINTSTRUCT paint{};
-  ::BeginPaint(window, &paint);
+  const PaintDc paint(window);
   PresentWindow(window);
-  ::EndPaint(window, &paint);
 }
 
 void HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

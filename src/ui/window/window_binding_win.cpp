@@ -1,5 +1,6 @@
 #include "ui/window/window_binding.h"
 
+#include "base/gdi_handles.h"
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_id.h"
@@ -100,9 +101,8 @@ void PresentWindow(HWND window) {
     BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(GetWindowInt(window, p::kAlpha)), AC_SRC_ALPHA};
     ::UpdateLayeredWindow(window, nullptr, nullptr, &size, memoryDc, &source, 0, &blend, ULW_ALPHA);
   } else {
-    HDC windowDc = ::GetDC(window);
-    ::BitBlt(windowDc, 0, 0, size.cx, size.cy, memoryDc, 0, 0, SRCCOPY);
-    ::ReleaseDC(window, windowDc);
+    const WindowDc windowDc(window);
+    ::BitBlt(windowDc.get(), 0, 0, size.cx, size.cy, memoryDc, 0, 0, SRCCOPY);
   }
   if (back != nullptr) gdip::GdipGraphicsClear(back, kTransparent);
 }

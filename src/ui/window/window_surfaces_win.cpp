@@ -1,5 +1,6 @@
 #include "ui/window/window_surfaces.h"
 
+#include "base/gdi_handles.h"
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/image_bytes.h"
 #include "ui/window/window_properties.h"
@@ -15,7 +16,8 @@ SIZE WindowSize(HWND window) {
 
 void CreateSurfaces(HWND window, int width, int height) {
   namespace p = window_property;
-  HDC memoryDc = ::CreateCompatibleDC(nullptr);
+  // Owned while they are made; the window's properties hold them from the end of this function on.
+  UniqueMemoryDc memoryDc(::CreateCompatibleDC(nullptr));
 
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -27,18 +29,18 @@ void CreateSurfaces(HWND window, int width, int height) {
   info.bmiHeader.biCompression = BI_RGB;
   info.bmiHeader.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 32 / 8;
   void* bits = nullptr;
-  HBITMAP windowBitmap = ::CreateDIBSection(memoryDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ previous = windowBitmap ? ::SelectObject(memoryDc, windowBitmap) : nullptr;
+  UniqueBitmap windowBitmap(::CreateDIBSection(memoryDc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  SelectedObject selection(memoryDc.get(), windowBitmap.get());
 
   Gdiplus::GpGraphics* backGraphics = nullptr;
-  if (memoryDc != nullptr && gdip::GdipCreateFromHDC(memoryDc, &backGraphics) != Gdiplus::Ok) backGraphics = nullptr;
+  if (memoryDc && gdip::GdipCreateFromHDC(memoryDc.get(), &backGraphics) != Gdiplus::Ok) backGraphics = nullptr;
   // UpdateLayeredWindow wants premultiplied alpha, so the picture is kept premultiplied from the start.
   GdipBitmap foreground = CreateBitmap(width, height, kFormatPargb);
   GdipGraphics foregroundGraphics = GraphicsOf(foreground.get());
 
-  SetWindowProperty(window, p::kWindowBitmap, reinterpret_cast<std::intptr_t>(windowBitmap));
-  SetWindowProperty(window, p::kMemoryDc, reinterpret_cast<std::intptr_t>(memoryDc));
-  SetWindowProperty(window, p::kPreviousSelection, reinterpret_cast<std::intptr_t>(previous));
+  SetWindowProperty(window, p::kPreviousSelection, reinterpret_cast<std::intptr_t>(selection.release()));
+  SetWindowProperty(window, p::kWindowBitmap, reinterpret_cast<std::intptr_t>(windowBitmap.release()));
+  SetWindowProperty(window, p::kMemoryDc, reinterpret_cast<std::intptr_t>(memoryDc.release()));
   SetWindowProperty(window, p::kForegroundBitmap, reinterpret_cast<std::intptr_t>(foreground.release()));
   SetWindowProperty(window, p::kBackGraphics, reinterpret_cast<std::intptr_t>(backGraphics));
   SetWindowProperty(window, p::kForegroundGraphics, reinterpret_cast<std::intptr_t>(foregroundGraphics.release()));
@@ -54,13 +56,14 @@ void ReleaseSurfaces(HWND window) {
   if (auto* graphics = GetWindowPointer<Gdiplus::GpGraphics*>(window, p::kBackGraphics)) {
     gdip::GdipDeleteGraphics(graphics);
   }
-  HDC memoryDc = GetWindowPointer<HDC>(window, p::kMemoryDc);
-  // Undo the selection before the bitmap dies; GDI won't delete a selected bitmap.
-  if (auto previous = GetWindowPointer<HGDIOBJ>(window, p::kPreviousSelection); memoryDc && previous) {
-    ::SelectObject(memoryDc, previous);
+  {
+    // Declared in creation order, so they go in reverse: the selection is undone before the bitmap dies (GDI
+    // won't delete a selected bitmap), and the DC goes last.
+    UniqueMemoryDc memoryDc(GetWindowPointer<HDC>(window, p::kMemoryDc));
+    UniqueBitmap bitmap(GetWindowPointer<HBITMAP>(window, p::kWindowBitmap));
+    const SelectedObject selection = SelectedObject::Adopt(
+        memoryDc.get(), memoryDc ? GetWindowPointer<HGDIOBJ>(window, p::kPreviousSelection) : nullptr);
   }
-  if (auto bitmap = GetWindowPointer<HBITMAP>(window, p::kWindowBitmap)) ::DeleteObject(bitmap);
-  if (memoryDc != nullptr) ::DeleteDC(memoryDc);
   for (const char16_t* name : {p::kForegroundGraphics, p::kForegroundBitmap, p::kBackGraphics, p::kPreviousSelection,
                                p::kWindowBitmap, p::kMemoryDc}) {
     SetWindowProperty(window, name, 0);

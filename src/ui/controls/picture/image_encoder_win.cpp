@@ -1,18 +1,13 @@
 #include "ui/controls/picture/image_encoder.h"
 
+#include "base/com_ref.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace tvl {
 namespace {
-
-struct StreamTraits {
-  using Handle = IStream*;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle stream) { stream->Release(); }
-};
-using UniqueStream = UniqueHandle<StreamTraits>;
 
 std::optional<CLSID> EncoderFor(const GUID& format) {
   UINT count = 0;
@@ -35,12 +30,12 @@ Bytes EncodeImage(Gdiplus::GpImage* image, const GUID& format) {
   if (image == nullptr) return bytes;
   const std::optional<CLSID> encoder = EncoderFor(format);
   if (!encoder) return bytes;
-  UniqueStream stream;
+  ComRef<IStream> stream;
   if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, stream.put())) || !stream) return bytes;
   if (gdip::GdipSaveImageToStream(image, stream.get(), &*encoder, nullptr) != Gdiplus::Ok) return bytes;
   HGLOBAL memory = nullptr;
   STATSTG stat{};
-  if (FAILED(::GetHGlobalFromStream(stream.get(), &memory)) || FAILED(stream.get()->Stat(&stat, STATFLAG_NONAME))) {
+  if (FAILED(::GetHGlobalFromStream(stream.get(), &memory)) || FAILED(stream->Stat(&stat, STATFLAG_NONAME))) {
     return bytes;
   }
   const auto* data = static_cast<const std::uint8_t*>(::GlobalLock(memory));
