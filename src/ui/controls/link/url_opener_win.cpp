@@ -1,6 +1,7 @@
 #include "ui/controls/link/url_opener.h"
 
 #include "base/codepage.h"
+#include "base/wide_text.h"
 
 #include <string>
 
@@ -10,14 +11,11 @@
 namespace tvl {
 namespace {
 
-static_assert(sizeof(wchar_t) == sizeof(char16_t));
-
 class ShellUrlOpener final : public UrlOpener {
  public:
   void open(std::string_view url) override {
     const std::u16string wide = Utf16FromCp936(url);
-    ::ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(wide.c_str()), nullptr, nullptr,
-                    SW_SHOWNORMAL);
+    ::ShellExecuteW(nullptr, L"open", Wide(wide), nullptr, nullptr, SW_SHOWNORMAL);
   }
 };
 
