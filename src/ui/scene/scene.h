@@ -10,6 +10,7 @@
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element.h"
 #include "ui/runtime/gdiplus_owners.h"
+#include "ui/runtime/window_tables.h"
 #include "ui/controls/image_button/image_button.h"
 #include "ui/scene/window_frame.h"
 
@@ -29,15 +30,10 @@ namespace scene_state {
 inline constexpr int kResized = 6;
 }  // namespace scene_state
 
-// The second argument of input callback calls.
+// The second argument of input callback calls: the window notification codes the controls raise (a mouse move
+// comes with the packed local point and the pressed element id), and a typed character.
 namespace scene_input {
-inline constexpr int kLeftDown = 2;
-inline constexpr int kLeftUp = 3;
-inline constexpr int kLeftDoubleClick = 4;
-inline constexpr int kRightDown = 5;
-inline constexpr int kRightUp = 6;
-inline constexpr int kRightDoubleClick = 7;
-inline constexpr int kMouseMove = 8;  // (packed local point, pressed element id)
+using namespace window_notification;
 inline constexpr int kCharacter = 9;  // (character code, lParam)
 }  // namespace scene_input
 
