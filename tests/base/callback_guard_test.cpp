@@ -3,6 +3,7 @@
 // what the default procedure answers.
 
 #include "base/callback_guard.h"
+#include "base/window_class.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,9 @@ LRESULT CALLBACK ThrowingProcedure(HWND window, UINT message, WPARAM wParam, LPA
 class ThrowingWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = ThrowingProcedure;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"TvlCallbackGuardTest";
-    ::RegisterClassW(&windowClass);
-    window_ = ::CreateWindowExW(0, windowClass.lpszClassName, L"abcde", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                windowClass.hInstance, nullptr);
+    ASSERT_TRUE(RegisterOwnWindowClass(L"TvlCallbackGuardTest", ThrowingProcedure));
+    window_ = ::CreateWindowExW(0, L"TvlCallbackGuardTest", L"abcde", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(window_, nullptr);
   }
   void TearDown() override {

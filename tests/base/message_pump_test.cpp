@@ -1,5 +1,6 @@
 #include "base/message_pump.h"
 #include "base/user_interface.h"
+#include "base/window_class.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,9 @@ LRESULT CALLBACK CountingWindowProc(HWND window, UINT message, WPARAM wParam, LP
 class TickingWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = CountingWindowProc;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"TvlWaitPumpingTest";
-    ::RegisterClassW(&windowClass);
-    window_ = ::CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                windowClass.hInstance, nullptr);
+    ASSERT_TRUE(RegisterOwnWindowClass(L"TvlWaitPumpingTest", CountingWindowProc));
+    window_ = ::CreateWindowExW(0, L"TvlWaitPumpingTest", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(window_, nullptr);
     timerTicks = 0;
   }
