@@ -124,9 +124,8 @@ std::u16string WideCommandLine() {
 }
 
 // The run mode and tags are fixed here, before any worker thread exists.
-void OnMainWindowCreate(InstallerPage& page, HWND window) {
+void OnMainWindowCreate(InstallerPage& page, HWND window, const StartupReading& reading) {
   InstallerContext& run = Installer();
-  StartupReading reading = ReadCommandLine(OwnCommandLine());
   run.startup = reading.options;
   if (reading.startSilentTimer) StartMainTimer(MainTimer::Silent, kSilentTimerMilliseconds);
   run.tags = DistributionTagsFromFileName(OwnFileName());
@@ -144,8 +143,9 @@ void OnMainWindowCreate(InstallerPage& page, HWND window) {
 
 int Run(HINSTANCE instance) {
   // A silent run draws nothing, so it starts no GDI+ (which also asks the system for its first font) and reads
-  // no skin; the options are read for good, with the tags, once the main window exists.
-  const bool silent = ReadCommandLine(OwnCommandLine()).options.silent;
+  // no skin; the options are kept, with the tags, once the main window exists.
+  const StartupReading reading = ReadCommandLine(OwnCommandLine());
+  const bool silent = reading.options.silent;
   // The UI runtime first: GDI+ must be up before any image is decoded, and must outlive the message loop.
   std::optional<GdiplusState> gdiplus;
   if (!silent) {
@@ -160,9 +160,9 @@ int Run(HINSTANCE instance) {
   MarkPhase("hex key built");
   // After GDI+, so that the page's controls are gone before it shuts down.
   InstallerPage page(ProgramPagePeers());
-  if (!CreateMainWindow(instance, [&page](HWND window) {
+  if (!CreateMainWindow(instance, [&page, &reading](HWND window) {
         MarkPhase("main window created");
-        OnMainWindowCreate(page, window);
+        OnMainWindowCreate(page, window, reading);
       })) {
     return 1;
   }
