@@ -10,6 +10,7 @@
 #include "base/product_names.h"
 #include "base/registry_key.h"
 #include "base/registry_view.h"
+#include "base/temporary_file.h"
 #include "base/wide_text.h"
 #include "installer/core/install_manifest.h"
 #include "payload_names.h"
@@ -249,9 +250,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   bool removed = RemoveShortcuts(installFolder);
   removed = RemoveRegistration() && removed;
 
-  wchar_t temporary[MAX_PATH] = {};
+  const std::u16string temporary = tvl::TemporaryFolder();
   wchar_t copy[MAX_PATH] = {};
-  if (!::GetTempPathW(MAX_PATH, temporary) || !::GetTempFileNameW(temporary, L"tvu", 0, copy)) return 1;
+  if (temporary.empty() || !::GetTempFileNameW(tvl::Wide(temporary), L"tvu", 0, copy)) return 1;
   std::wstring copyPath = std::wstring(copy) + L".exe";
   ::DeleteFileW(copy);
   if (!::CopyFileW(self.c_str(), copyPath.c_str(), FALSE)) return 1;
