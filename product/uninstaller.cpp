@@ -20,7 +20,6 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
-#include <cwchar>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,8 +71,6 @@ bool RemoveFile(const std::wstring& path) {
   return ::DeleteFileW(path.c_str()) || IsGone(path);
 }
 
-std::wstring AsWide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
-
 std::optional<std::string> ReadSmallFile(const std::wstring& path) {
   tvl::UniqueFile file(
       ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -94,14 +91,14 @@ std::optional<std::string> ReadSmallFile(const std::wstring& path) {
 // What the installer recorded, or, when the record is missing or unreadable, the payload's own names and the
 // files the installer and the product write beside them.
 tvl::InstallManifest InstalledThings(const std::wstring& installFolder) {
-  const std::wstring record = installFolder + L"\\" + AsWide(tvl::kInstallManifestName);
+  const std::wstring record = installFolder + L"\\" + tvl::WideString(tvl::kInstallManifestName);
   if (std::optional<std::string> text = ReadSmallFile(record)) {
     if (std::optional<tvl::InstallManifest> manifest = tvl::ParseInstallManifest(*text)) return *manifest;
   }
   tvl::InstallManifest known;
-  for (const wchar_t* name : tvl::payload::kFiles) known.files.insert(std::u16string(name, name + std::wcslen(name)));
+  for (const wchar_t* name : tvl::payload::kFiles) known.files.insert(std::u16string(tvl::FromWide(name)));
   for (const wchar_t* name : tvl::payload::kFolders) {
-    known.folders.insert(std::u16string(name, name + std::wcslen(name)));
+    known.folders.insert(std::u16string(tvl::FromWide(name)));
   }
   for (std::string_view name :
        {tvl::product::kLoginConfigFile, tvl::product::kSuccessMarkerFile, tvl::product::kPromotionMarkerFile}) {
@@ -128,16 +125,16 @@ bool RemoveInstalledThings(const std::wstring& installFolder) {
   const tvl::InstallManifest installed = InstalledThings(installFolder);
   bool removed = true;
   for (const std::u16string& file : installed.files) {
-    const std::wstring relative = AsWide(file);
+    const std::wstring relative = tvl::WideString(file);
     if (PassesThroughLink(installFolder, relative)) continue;
     removed = RemoveFile(installFolder + L"\\" + relative) && removed;
   }
   for (const std::u16string& folder : tvl::FoldersDeepestFirst(installed)) {
-    const std::wstring relative = AsWide(folder);
+    const std::wstring relative = tvl::WideString(folder);
     if (PassesThroughLink(installFolder, relative)) continue;
     ::RemoveDirectoryW((installFolder + L"\\" + relative).c_str());
   }
-  removed = RemoveFile(installFolder + L"\\" + AsWide(tvl::kInstallManifestName)) && removed;
+  removed = RemoveFile(installFolder + L"\\" + tvl::WideString(tvl::kInstallManifestName)) && removed;
   ::RemoveDirectoryW(installFolder.c_str());
   return removed;
 }

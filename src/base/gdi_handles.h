@@ -19,6 +19,8 @@ using UniqueMemoryDc = UniqueHandle<ReleasedBy<HDC, ::DeleteDC>>;
 using UniqueBitmap = UniqueHandle<ReleasedBy<HBITMAP, ::DeleteObject>>;
 using UniqueFont = UniqueHandle<ReleasedBy<HFONT, ::DeleteObject>>;
 using UniqueBrush = UniqueHandle<ReleasedBy<HBRUSH, ::DeleteObject>>;
+// CreateRoundRectRgn and friends; DeleteObject. SetWindowRgn takes it over on success: release() it then.
+using UniqueRegion = UniqueHandle<ReleasedBy<HRGN, ::DeleteObject>>;
 
 // GetDC(window); ReleaseDC(window, dc). A null window asks for the screen's DC.
 class WindowDc {

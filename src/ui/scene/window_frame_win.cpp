@@ -3,6 +3,7 @@
 #include "ui/scene/window_frame.h"
 
 #include "base/codepage.h"
+#include "base/gdi_handles.h"
 #include "ui/runtime/skin_pack.h"
 #include "ui/window/window_surfaces.h"
 
@@ -46,10 +47,10 @@ Bytes BuiltInShadow(int frameKind) {
 
 void SetRoundedRegion(WindowHandle window, int ellipseWidth, int ellipseHeight) {
   const SIZE size = WindowSize(window);
-  HRGN region = ::CreateRoundRectRgn(0, 0, size.cx + 1, size.cy + 1, ellipseWidth, ellipseHeight);
-  if (region == nullptr) return;
-  // On success the window owns the region; only a refused one is still ours to delete.
-  if (::SetWindowRgn(window, region, FALSE) == 0) ::DeleteObject(region);
+  UniqueRegion region(::CreateRoundRectRgn(0, 0, size.cx + 1, size.cy + 1, ellipseWidth, ellipseHeight));
+  if (!region) return;
+  // On success the window owns the region; a refused one stays ours and goes with the owner.
+  if (::SetWindowRgn(window, region.get(), FALSE) != 0) region.release();
 }
 
 }  // namespace tvl
