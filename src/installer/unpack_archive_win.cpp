@@ -3,11 +3,13 @@
 #include "base/codepage.h"
 #include "base/wide_text.h"
 #include "base/kernel_handles.h"
+#include "base/system_function.h"
 #include "base/unique_handle.h"
 #include "base/utf8.h"
 #include "installer/core/archive_entry_path.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -281,44 +283,94 @@ bool WriteAll(HANDLE file, const std::vector<char>& buffer, std::size_t count) {
   return done == count;
 }
 
-// Inflates the current entry into partial; written when it came out whole: exactly the size it claims, and its
-// checksum matched.
-UnpackOutcome InflateCurrentEntry(unzFile archive, const std::u16string& partial, std::uint64_t size,
-                                  std::vector<char>& buffer) {
+// The file system's own rename of an open file. Moving the partial file through the handle that wrote it spares
+// opening it again by name, which is most of what a move costs for a small file. Present on every Windows we
+// start on, looked up at run time because the import libraries leave the native layer out.
+struct RenameInformation {
+  BOOLEAN replaceIfExists;
+  HANDLE rootDirectory;
+  ULONG nameBytes;
+  WCHAR name[1];
+};
+struct IoStatus {
+  union {
+    LONG status;
+    void* pointer;
+  };
+  ULONG_PTR information;
+};
+using SetInformationFileFunction = LONG(NTAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+constexpr int kRenameInformationClass = 10;
+
+// target in the native name space (\??\C:\... or \??\UNC\server\...), made whole the way the
+// by-name calls make it (separators, dots, trailing spaces). Nothing for a name with no such form; those are
+// moved by name.
+std::optional<std::u16string> NativeName(const std::u16string& target) {
+  wchar_t full[MAX_PATH];
+  const DWORD length = ::GetFullPathNameW(Wide(target), MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return std::nullopt;
+  const std::u16string path(FromWide(full), length);
+  if (path.size() >= 3 && path[1] == u':' && path[2] == u'\\') return u"\\??\\" + path;
+  if (path.size() > 2 && path.compare(0, 2, u"\\\\") == 0 && path[2] != u'?' && path[2] != u'.') {
+    return u"\\??\\UNC\\" + path.substr(2);
+  }
+  return std::nullopt;
+}
+
+// Moves the file open as `file` over target, replacing what is there; false leaves it where it was.
+bool RenameOpenFile(HANDLE file, const std::u16string& target) {
+  static const auto setInformation = SystemFunction<SetInformationFileFunction>(L"ntdll.dll", "NtSetInformationFile");
+  std::optional<std::u16string> native = NativeName(target);
+  if (!setInformation || !native) return false;
+  const std::size_t nameBytes = native->size() * sizeof(char16_t);
+  std::vector<unsigned char> block(offsetof(RenameInformation, name) + nameBytes);
+  auto* information = reinterpret_cast<RenameInformation*>(block.data());
+  information->replaceIfExists = TRUE;
+  information->rootDirectory = nullptr;
+  information->nameBytes = static_cast<ULONG>(nameBytes);
+  std::memcpy(information->name, native->data(), nameBytes);
+  IoStatus status{};
+  return setInformation(file, &status, information, static_cast<ULONG>(block.size()), kRenameInformationClass) >= 0;
+}
+
+// Inflates the current entry into partial and, once it came out whole (exactly the size it claims, checksum
+// matched), moves it over target. On failure nothing but partial may be left, for the caller to remove.
+UnpackOutcome InflateCurrentEntry(unzFile archive, const std::u16string& partial, const std::u16string& target,
+                                  std::uint64_t size, std::vector<char>& buffer) {
   OpenZipEntry entry(archive);
   if (!entry) return kEntryDamaged;
-  {
-    UniqueFile file(::CreateFileW(Wide(partial), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    if (!file) return WriteFailure();
-    // One piece holds the whole entry up to kWholeEntryBytes. The reader never gives more than the size the entry
-    // claims; one that inflates to less is caught by the count.
-    std::size_t piece = static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 1, kWholeEntryBytes));
-    if (buffer.size() < piece) buffer.resize(piece);
-    std::uint64_t written = 0;
-    while (true) {
-      std::size_t filled = 0;
-      while (filled < piece) {
-        int read = ::unzReadCurrentFile(archive, buffer.data() + filled, static_cast<unsigned>(piece - filled));
-        if (read < 0) return kEntryDamaged;
-        if (read == 0) break;
-        filled += static_cast<std::size_t>(read);
-      }
-      if (filled == 0) break;
-      if (!WriteAll(file.get(), buffer, filled)) return WriteFailure();
-      written += filled;
-      if (filled < piece) break;
+  UniqueFile file(::CreateFileW(Wide(partial), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return WriteFailure();
+  // One piece holds the whole entry up to kWholeEntryBytes. The reader never gives more than the size the entry
+  // claims; one that inflates to less is caught by the count.
+  std::size_t piece = static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 1, kWholeEntryBytes));
+  if (buffer.size() < piece) buffer.resize(piece);
+  std::uint64_t written = 0;
+  while (true) {
+    std::size_t filled = 0;
+    while (filled < piece) {
+      int read = ::unzReadCurrentFile(archive, buffer.data() + filled, static_cast<unsigned>(piece - filled));
+      if (read < 0) return kEntryDamaged;
+      if (read == 0) break;
+      filled += static_cast<std::size_t>(read);
     }
-    if (written != size) return kEntryDamaged;
+    if (filled == 0) break;
+    if (!WriteAll(file.get(), buffer, filled)) return WriteFailure();
+    written += filled;
+    if (filled < piece) break;
   }
-  return entry.close() ? kEntryWritten : kEntryDamaged;
+  if (written != size || !entry.close()) return kEntryDamaged;
+  if (RenameOpenFile(file.get(), target)) return kEntryWritten;
+  // Refused through the handle (a read-only target, a name without a native form): by name, once closed.
+  file.reset();
+  return ReplaceTarget(partial, target) ? kEntryWritten : WriteFailure();
 }
 
 UnpackOutcome WriteCurrentEntry(unzFile archive, const std::u16string& target, std::uint64_t size,
                                 std::vector<char>& buffer) {
   const std::u16string partial = PartialName(target);
-  UnpackOutcome outcome = InflateCurrentEntry(archive, partial, size, buffer);
-  if (outcome.result == UnpackResult::Unpacked && !ReplaceTarget(partial, target)) outcome = WriteFailure();
+  UnpackOutcome outcome = InflateCurrentEntry(archive, partial, target, size, buffer);
   if (outcome.result != UnpackResult::Unpacked) ::DeleteFileW(Wide(partial));
   return outcome;
 }

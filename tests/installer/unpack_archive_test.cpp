@@ -130,6 +130,20 @@ TEST_F(UnpackArchiveTest, ReplacesReadOnlyHiddenAndSystemFilesAndLeavesThemNorma
   }
 }
 
+// A new file is moved into place through the handle that wrote it, under a name of its own making: the folder
+// must be understood as the by-name calls understand it, whichever way it was written.
+TEST_F(UnpackArchiveTest, FolderWrittenWithSlashesOrDotsLandsWhereItsNameLeads) {
+  std::string archive = SaveArchive({{"Config/main.ini", "[main]"}, {"TvlSoftMain.exe", "main"}});
+  const std::string base = scratch_ / "level1";
+  for (const auto& [written, meant] : {std::pair{base + "/forward/slashes", base + "\\forward\\slashes"},
+                                       std::pair{base + "\\gone\\..\\dots\\.", base + "\\dots"}}) {
+    SCOPED_TRACE(written);
+    ASSERT_TRUE(UnpackArchive(archive, written));
+    EXPECT_EQ(Text(FileBytes(meant + "\\TvlSoftMain.exe")), "main");
+    EXPECT_EQ(FolderEntries(meant + "\\Config"), std::vector<std::string>{"main.ini"});
+  }
+}
+
 // Entries are written in pieces of several megabytes: one larger than a piece, one that fills it exactly and
 // an empty one must all come out whole.
 TEST_F(UnpackArchiveTest, LargeAndEmptyEntriesComeOutWhole) {
