@@ -1,7 +1,9 @@
 #pragma once
 // The window binding: ties an element tree to one top-level window. Attaching subclasses the window, gives it
 // off-screen 32-bit surfaces and a root element; elements paint into the window's foreground bitmap, and
-// PresentWindow shows it through UpdateLayeredWindow (layered) or BitBlt. All state lives in window properties.
+// PresentWindow shows it through UpdateLayeredWindow (layered) or BitBlt. A repaint of part of the tree presents
+// only the area it changed, where the system can update part of a layered window (Vista and later; elsewhere the
+// whole window). The surfaces live in window properties.
 
 #include <windows.h>
 
@@ -12,7 +14,8 @@ enum class Layered : int { No = 0, Yes = 1 };
 // Returns the root element id; a window already attached keeps its root and is not subclassed again.
 int AttachWindow(HWND window, Layered layered);
 
-// Draws the foreground bitmap onto the window bitmap, shows it, then clears the window bitmap to transparent.
+// Draws the whole foreground bitmap onto the window bitmap, shows it, then clears the window bitmap to
+// transparent.
 void PresentWindow(HWND window);
 
 // Re-creates the surfaces at the window's current size, repaints the root element and raises event 8 on it;

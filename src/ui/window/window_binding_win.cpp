@@ -7,11 +7,17 @@
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/painter.h"
 #include "ui/runtime/redraw.h"
+#include "base/system_function.h"
+#include "ui/window/repaint_times.h"
 #include "ui/window/scene_window_procedure.h"
 #include "ui/window/window_properties.h"
 #include "ui/window/window_property_access.h"
 #include "ui/window/window_surfaces.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace tvl {
@@ -21,26 +27,179 @@ namespace p = window_property;
 
 constexpr int kOpaque = 255;
 
-// Repaints go into the foreground bitmap of the element's window and are shown by PresentWindow.
+// What a window's repaints changed since its last presentation, and what that presentation was. A part of a
+// layered window can only be presented over a whole presentation of the same size and opacity.
+struct PresentState {
+  RECT dirty{};
+  bool shownWhole = false;
+  SIZE shownSize{};
+  int shownAlpha = -1;
+  // Repaint times (repaint_times.h) of the repaints not yet presented.
+  bool wholeRepaint = false;
+  std::int64_t paintTicks = 0;
+};
+
+// Entries go with the window's surfaces.
+std::map<HWND, PresentState>& PresentStates() {
+  static std::map<HWND, PresentState> states;
+  return states;
+}
+
+void AddDirty(RECT& dirty, const RECT& area) {
+  if (::IsRectEmpty(&area)) return;
+  if (::IsRectEmpty(&dirty)) {
+    dirty = area;
+  } else {
+    ::UnionRect(&dirty, &dirty, &area);
+  }
+}
+
+// The whole pixels an element's subtree covers, with a pixel to spare for edges that fall between pixels.
+RECT SubtreeArea(TablePosition position) {
+  const ElementList& table = ElementTable();
+  RECT area{};
+  std::vector<int> subtree{ElementAt(position).id};
+  for (std::size_t k = 0; k < subtree.size(); ++k) {
+    const Element& element = ElementAt(FindElement(table, subtree[k]));
+    const FloatRect& visible = element.visibleRect;
+    if (visible.width > 0 && visible.height > 0) {
+      const RECT covered{static_cast<LONG>(std::floor(visible.left)) - 1, static_cast<LONG>(std::floor(visible.top)) - 1,
+                         static_cast<LONG>(std::ceil(visible.left + visible.width)) + 1,
+                         static_cast<LONG>(std::ceil(visible.top + visible.height)) + 1};
+      AddDirty(area, covered);
+    }
+    for (const Element& other : table) {
+      if (other.parent == element.id) subtree.push_back(other.id);
+    }
+  }
+  return area;
+}
+
+void PresentChanges(HWND window);
+
+// Repaints go into the foreground bitmap of the element's window; a repaint presents only the area it changed.
 class WindowRedrawTarget final : public RedrawTarget {
  public:
   void clearPicture(WindowHandle window) override {
+    PresentState& state = PresentStates()[window];
+    const RepaintSpan span(state.paintTicks);
     if (auto* graphics = GetWindowPointer<Gdiplus::GpGraphics*>(window, p::kForegroundGraphics)) {
       gdip::GdipGraphicsClear(graphics, kTransparent);
     }
+    const SIZE size = WindowSize(window);
+    AddDirty(state.dirty, {0, 0, size.cx, size.cy});
+    state.wholeRepaint = true;
   }
 
   void paint(WindowHandle window, TablePosition position, bool relayout, bool newSnapshot) override {
+    PresentState& state = PresentStates()[window];
+    const RepaintSpan span(state.paintTicks);
+    // Where the subtree was and where it is now: erasing touches the one, painting the other.
+    AddDirty(state.dirty, SubtreeArea(position));
     PaintSubtree(position, GetWindowPointer<Gdiplus::GpGraphics*>(window, p::kForegroundGraphics),
                  GetWindowPointer<Gdiplus::GpBitmap*>(window, p::kForegroundBitmap), relayout, newSnapshot);
+    AddDirty(state.dirty, SubtreeArea(position));
   }
 
-  void present(WindowHandle window) override { PresentWindow(window); }
+  void present(WindowHandle window) override { PresentChanges(window); }
 };
 
 WindowRedrawTarget& TheRedrawTarget() {
   static WindowRedrawTarget target;
   return target;
+}
+
+using UpdateLayeredIndirectFunction = BOOL(WINAPI*)(HWND, const UPDATELAYEREDWINDOWINFO*);
+
+// Windows Vista and later.
+UpdateLayeredIndirectFunction UpdateLayeredIndirect() {
+  static const UpdateLayeredIndirectFunction function =
+      SystemFunction<UpdateLayeredIndirectFunction>(L"user32.dll", "UpdateLayeredWindowIndirect");
+  return function;
+}
+
+// Shows area of the foreground bitmap, or all of it when whole: the area goes onto the window bitmap, from there
+// to the screen, and is cleared to transparent again. False when a layered window could not be updated in part.
+bool Present(HWND window, const RECT& area, bool whole) {
+  SIZE size = WindowSize(window);
+  const bool layered = GetWindowInt(window, p::kLayered) == 1;
+  if (!whole && layered && UpdateLayeredIndirect() == nullptr) return false;
+  auto* back = GetWindowPointer<Gdiplus::GpGraphics*>(window, p::kBackGraphics);
+  auto* foreground = GetWindowPointer<Gdiplus::GpBitmap*>(window, p::kForegroundBitmap);
+  HDC memoryDc = GetWindowPointer<HDC>(window, p::kMemoryDc);
+  const FloatRect part{static_cast<float>(area.left), static_cast<float>(area.top),
+                       static_cast<float>(area.right - area.left), static_cast<float>(area.bottom - area.top)};
+  if (back != nullptr && foreground != nullptr) {
+    if (whole) {
+      DrawImageAt(back, foreground, 0, 0);
+    } else {
+      DrawImagePart(back, foreground, part, part);
+    }
+    // The DC is read by GDI next; GDI+ must have finished writing to it.
+    gdip::GdipFlush(back, Gdiplus::FlushIntentionSync);
+  }
+  bool shown = true;
+  if (layered) {
+    POINT source{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(GetWindowInt(window, p::kAlpha)), AC_SRC_ALPHA};
+    if (whole) {
+      ::UpdateLayeredWindow(window, nullptr, nullptr, &size, memoryDc, &source, 0, &blend, ULW_ALPHA);
+    } else {
+      UPDATELAYEREDWINDOWINFO info{};
+      info.cbSize = sizeof info;
+      info.psize = &size;
+      info.hdcSrc = memoryDc;
+      info.pptSrc = &source;
+      info.pblend = &blend;
+      info.dwFlags = ULW_ALPHA;
+      info.prcDirty = &area;
+      shown = UpdateLayeredIndirect()(window, &info) != FALSE;
+    }
+  } else {
+    const WindowDc windowDc(window);
+    ::BitBlt(windowDc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, memoryDc, area.left,
+             area.top, SRCCOPY);
+  }
+  if (back != nullptr) {
+    if (whole) {
+      gdip::GdipGraphicsClear(back, kTransparent);
+    } else {
+      const ClipScope clip(back);
+      SetClip(back, part, Gdiplus::CombineModeReplace);
+      gdip::GdipGraphicsClear(back, kTransparent);
+    }
+  }
+  return shown;
+}
+
+// Presents what the repaints since the last presentation changed, as a part of the window where it can.
+void PresentChanges(HWND window) {
+  if (GetWindowInt(window, p::kSuppressRedraw) == 1) return;
+  PresentState& state = PresentStates()[window];
+  const SIZE size = WindowSize(window);
+  RECT area{};
+  const RECT bounds{0, 0, size.cx, size.cy};
+  ::IntersectRect(&area, &state.dirty, &bounds);
+  const bool wholeRepaint = state.wholeRepaint;
+  const std::int64_t paintTicks = std::exchange(state.paintTicks, 0);
+  state.wholeRepaint = false;
+  if (::IsRectEmpty(&area)) return;
+
+  std::int64_t presentTicks = 0;
+  {
+    const RepaintSpan span(presentTicks);
+    const bool layered = GetWindowInt(window, p::kLayered) == 1;
+    const bool overWhole = !layered || (state.shownWhole && state.shownSize.cx == size.cx &&
+                                        state.shownSize.cy == size.cy &&
+                                        state.shownAlpha == GetWindowInt(window, p::kAlpha));
+    if (::EqualRect(&area, &bounds) || !overWhole || !Present(window, area, false)) {
+      PresentWindow(window);
+      area = bounds;
+    } else {
+      state.dirty = {};
+    }
+  }
+  RecordRepaint(wholeRepaint, paintTicks, presentTicks, area);
 }
 
 TablePosition RootPosition(HWND window) { return FindElement(GetWindowInt(window, p::kRootElement)); }
@@ -49,6 +208,7 @@ TablePosition RootPosition(HWND window) { return FindElement(GetWindowInt(window
 
 int AttachWindow(HWND window, Layered layered) {
   if (int root = GetWindowInt(window, p::kRootElement); root != 0) return root;
+  PresentStates().erase(window);
   SetRedrawTarget(&TheRedrawTarget());
   SetWindowProperty(window, p::kLayered, static_cast<int>(layered));
 
@@ -87,30 +247,20 @@ int AttachWindow(HWND window, Layered layered) {
 
 void PresentWindow(HWND window) {
   if (GetWindowInt(window, p::kSuppressRedraw) == 1) return;
-  SIZE size = WindowSize(window);
-  auto* back = GetWindowPointer<Gdiplus::GpGraphics*>(window, p::kBackGraphics);
-  auto* foreground = GetWindowPointer<Gdiplus::GpBitmap*>(window, p::kForegroundBitmap);
-  HDC memoryDc = GetWindowPointer<HDC>(window, p::kMemoryDc);
-  if (back != nullptr && foreground != nullptr) {
-    DrawImageAt(back, foreground, 0, 0);
-    // The DC is read by GDI next; GDI+ must have finished writing to it.
-    gdip::GdipFlush(back, Gdiplus::FlushIntentionSync);
-  }
-  if (GetWindowInt(window, p::kLayered) == 1) {
-    POINT source{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(GetWindowInt(window, p::kAlpha)), AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(window, nullptr, nullptr, &size, memoryDc, &source, 0, &blend, ULW_ALPHA);
-  } else {
-    const WindowDc windowDc(window);
-    ::BitBlt(windowDc.get(), 0, 0, size.cx, size.cy, memoryDc, 0, 0, SRCCOPY);
-  }
-  if (back != nullptr) gdip::GdipGraphicsClear(back, kTransparent);
+  const SIZE size = WindowSize(window);
+  Present(window, {0, 0, size.cx, size.cy}, true);
+  PresentState& state = PresentStates()[window];
+  state.dirty = {};
+  state.shownWhole = true;
+  state.shownSize = size;
+  state.shownAlpha = GetWindowInt(window, p::kAlpha);
 }
 
 void RebuildSurfaces(HWND window) {
   TablePosition position = RootPosition(window);
   if (position == 0 || ElementAt(position).fixedSize != 0) return;
   ReleaseSurfaces(window);
+  PresentStates().erase(window);
   SIZE size = WindowSize(window);
   CreateSurfaces(window, size.cx, size.cy);
 
@@ -147,6 +297,7 @@ void ReleaseWindow(HWND window) {
   }
   SetWindowProperty(window, p::kRootElement, 0);
   ReleaseSurfaces(window);
+  PresentStates().erase(window);
 }
 
 void RepaintRootElement(HWND window) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace tvl::test {
 namespace {
@@ -89,6 +90,95 @@ TEST_F(WindowBindingTest, ALayeredWindowShowsItsPictureOnTheScreen) {
   });
   EXPECT_TRUE(shown) << Hex(screen.at(40, 40)) << " " << Hex(screen.at(120, 80));
 }
+
+// A page-like picture on the screen: a background, a "button" with a half-transparent badge over its corner (a
+// later sibling that overlaps it) and a box of its own elsewhere.
+class PartialPresentTest : public WindowBindingTest, public testing::WithParamInterface<Layered> {
+ protected:
+  static constexpr int kScreenLeft = 40;
+  static constexpr int kScreenTop = 40;
+  static constexpr int kWidth = 200;
+  static constexpr int kHeight = 120;
+
+  void SetUp() override {
+    attach(GetParam(), kWidth, kHeight);
+    ::SetWindowPos(hwnd(), HWND_TOPMOST, kScreenLeft, kScreenTop, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    box(root, {0, 0, kWidth, kHeight}, 0xFF0000FF);
+    button = box(root, {60, 70, 50, 20}, kRed);
+    box(root, {100, 62, 20, 14}, 0x8000FF00);
+    box(root, {10, 10, 30, 30}, 0xFFFFFF00);
+    RepaintRootElement(hwnd());
+    // An ordinary window presents itself whole on its first paint; that is dispatched here, before any test.
+    screenShowing(20, 20, 0xFFFFFF00);
+    PumpUntil([] { return false; }, 100);
+  }
+
+  Pixels screen() const { return ReadScreen(kScreenLeft, kScreenTop, kWidth, kHeight); }
+
+  // The screen once it shows colour at (x, y) of the window, or as it is after the wait.
+  Pixels screenShowing(int x, int y, Argb colour) const {
+    Pixels shown;
+    PumpUntil([&] {
+      shown = screen();
+      return Near(shown.at(x, y), colour | 0xFF000000u, 8);
+    });
+    return shown;
+  }
+
+  int button = 0;
+};
+
+TEST_P(PartialPresentTest, AfterEachChangeTheScreenIsWhatAWholeRepaintShows) {
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    int x, y;  // a pixel of the window that the change turns to colour
+    Argb colour;
+  };
+  const Change changes[] = {
+      {"a new fill under the badge", [&] { SetFillColour(button, 0xFFFFFFFF); }, 65, 75, 0xFFFFFFFF},
+      {"hiding", [&] { SetVisible(button, 0); }, 65, 75, 0xFF0000FF},
+      {"showing", [&] { SetVisible(button, 1); }, 65, 75, 0xFFFFFFFF},
+      {"a move away from the badge", [&] { SetRect(button, {130, 20, 50, 20}); }, 65, 75, 0xFF0000FF},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    const Pixels changed = screenShowing(change.x, change.y, change.colour);
+    ASSERT_PRED3(Near, changed.at(change.x, change.y), change.colour, 8);
+    const Pixels picture = ReadPixels(foreground());
+
+    RepaintRootElement(hwnd());
+    EXPECT_EQ(CountDifferences(ReadPixels(foreground()), picture, 0, 0, kWidth, kHeight, 0), 0);
+    Pixels whole;
+    PumpUntil([&] {
+      whole = screen();
+      return CountDifferences(whole, changed, 0, 0, kWidth, kHeight, 0) == 0;
+    }, 500);
+    EXPECT_EQ(CountDifferences(whole, changed, 0, 0, kWidth, kHeight, 0), 0);
+  }
+}
+
+TEST_P(PartialPresentTest, ARepaintPresentsOnlyTheAreaItChanged) {
+  // Drawn straight into the foreground bitmap, which only a presentation of that area brings to the screen.
+  auto* graphics = reinterpret_cast<Gdiplus::GpGraphics*>(property(p::kForegroundGraphics));
+  GdipBrush white = CreateSolidBrush(0xFFFFFFFF);
+  FillRect(graphics, white.get(), {150, 90, 20, 20});
+
+  SetFillColour(button, 0xFF000000);
+  Pixels shown = screenShowing(65, 75, 0xFF000000);
+  EXPECT_PRED3(Near, shown.at(160, 100), 0xFF0000FF, 8) << Hex(shown.at(160, 100));
+  EXPECT_PRED3(Near, shown.at(105, 72), 0xFF008000, 8) << "the badge is put back over the button";
+
+  PresentWindow(hwnd());
+  shown = screenShowing(160, 100, 0xFFFFFFFF);
+  EXPECT_PRED3(Near, shown.at(160, 100), 0xFFFFFFFF, 8) << Hex(shown.at(160, 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, PartialPresentTest, testing::Values(Layered::Yes, Layered::No),
+                         [](const testing::TestParamInfo<Layered>& info) {
+                           return info.param == Layered::Yes ? "Layered" : "Ordinary";
+                         });
 
 TEST_F(WindowBindingTest, TheFirstSizeMessageKeepsTheSurfacesAndLaterOnesRebuildThem) {
   attach(Layered::Yes);
