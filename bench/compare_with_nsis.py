@@ -53,13 +53,16 @@ def sh(args, **kwargs):
     return subprocess.run(args, check=True, **kwargs)
 
 
-def build():
-    """Both Windows trees, through the project's own build when a tree is missing."""
-    if not (os.path.isfile(os.path.join(X64, "build.ninja")) and os.path.isfile(os.path.join(I686, "build.ninja"))):
+def build(release=True):
+    """Both Windows trees (without release, only the x86_64 one), through the project's own build when a tree is
+    missing."""
+    trees = [X64, I686] if release else [X64]
+    if not all(os.path.isfile(os.path.join(tree, "build.ninja")) for tree in trees):
         sh([os.path.join(ROOT, "scripts", "build")])
     sh(["bash", "-c", f'source "{ROOT}/scripts/lib/deps.sh" && tvl_install_packages'])
     sh(["cmake", "--build", X64, "--target", "TvlInstall", "install_race", "unpack_bench"], stdout=subprocess.DEVNULL)
-    sh(["cmake", "--build", I686, "--target", "TvlInstall"], stdout=subprocess.DEVNULL)
+    if release:
+        sh(["cmake", "--build", I686, "--target", "TvlInstall"], stdout=subprocess.DEVNULL)
 
 
 # -- the NSIS installer --------------------------------------------------------------------------------------
@@ -147,6 +150,54 @@ def make_nsis_installer(work, payload_zip, home_url, out_file="TvlInstall-nsis.e
 # -- the wizards' start ------------------------------------------------------------------------------------------
 # Where the colours of a page are read: fractions of its window, away from its edges.
 WATCH_POINTS = [(0.5, 0.5), (0.3, 0.7), (0.7, 0.3), (0.8, 0.8)]
+# The middle of our Welcome page's install button, from the window's bottom edge (src/installer/installer_page:
+# 148 x 39, centred, its top 90 pixels above the bottom).
+INSTALL_BUTTON_FROM_BOTTOM = 90 - 39 // 2
+
+
+def read_repaints(path):
+    """[(kind, paint µs, present µs, (left, top, right, bottom))] of a repaint-times file (ui/window/repaint_times.h)."""
+    if not os.path.exists(path):
+        return []
+    repaints = []
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) == 5 and fields[0] == "repaint":
+                repaints.append((fields[1], float(fields[2]), float(fields[3]), tuple(int(v) for v in fields[4].split())))
+    return repaints
+
+
+def wait_for_repaints(path, count, timeout):
+    """The file's repaints once there are more than count, or None when the time runs out."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        repaints = read_repaints(path)
+        if len(repaints) > count:
+            return repaints
+        time.sleep(0.01)
+    return None
+
+
+def time_hover(screen, window, path, settle=0.5):
+    """(the whole-page repaint, the hover's repaints) of our page: waits for the one repaint of the whole page that
+    the installer makes after showing it, then moves the pointer from outside the window onto the install button
+    and collects every repaint that follows within settle seconds of the first."""
+    deadline = time.monotonic() + 10.0
+    repaints = read_repaints(path)
+    while not any(kind == "whole" for kind, *_ in repaints) and time.monotonic() < deadline:
+        time.sleep(0.01)
+        repaints = read_repaints(path)
+    wholes = [r for r in repaints if r[0] == "whole"]
+    if not wholes:
+        raise RuntimeError("ours: no whole-page repaint in " + path)
+    _, x, y, width, height = window
+    screen.move_pointer(x + width // 2, y + height - INSTALL_BUTTON_FROM_BOTTOM)
+    after = wait_for_repaints(path, len(repaints), 5.0)
+    if after is None:
+        raise RuntimeError("ours: the hover over the install button repainted nothing")
+    time.sleep(settle)
+    return wholes[-1], read_repaints(path)[len(repaints):]
 
 
 def processes_of(prefix, *needles):
@@ -198,9 +249,10 @@ def end_processes(prefix, needles, screen, timeout=20.0):
 
 
 def time_wizards(env, wizards, runs, warm_ups, settle=1.0):
-    """{label: [(seconds until the first page is on the screen, peak KiB while it is shown)]}, alternating.
-    wizards: (label, Windows path, texts that name its processes). The first warm-up of each finds the colours
-    its page settles on; every later run waits for a mapped window showing exactly those."""
+    """{label: [(seconds until the first page is on the screen, peak KiB while it is shown, marks, repaints)]},
+    alternating. wizards: (label, Windows path, texts that name its processes). The first warm-up of each finds the
+    colours its page settles on; every later run waits for a mapped window showing exactly those. Ours is then
+    hovered over its install button (time_hover); repaints is (the whole-page repaint, the hover's repaints)."""
     screen = Screen(env.env["DISPLAY"])
     # One server for all runs, as the silent race has: a persistent one, once any earlier one has gone.
     env.wait_wineserver(60)
@@ -222,7 +274,14 @@ def _time_wizards(env, screen, wizards, runs, warm_ups, settle):
             marks_file = os.path.join(env.c_drive(), "wizard-marks.txt")
             if os.path.exists(marks_file):
                 os.remove(marks_file)
+            repaints_file = os.path.join(env.c_drive(), "wizard-repaints.txt")
+            if os.path.exists(repaints_file):
+                os.remove(repaints_file)
             run_env = dict(env.env, TVL_PHASE_MARKS=env.windows_path(marks_file))
+            if label == "ours":
+                run_env["TVL_REPAINT_TIMES"] = env.windows_path(repaints_file)
+            # Away from where any page opens, so that the page starts without a hover.
+            screen.move_pointer(0, 0)
             wall_clock = time.time()
             started = time.perf_counter()
             proc = subprocess.Popen(["wine", path], env=run_env, start_new_session=True, stdout=subprocess.DEVNULL,
@@ -236,10 +295,12 @@ def _time_wizards(env, screen, wizards, runs, warm_ups, settle):
                 expected[label] = screen.colours(window, WATCH_POINTS)
             pids = processes_of(env.prefix, *needles[:1])
             peak = max((peak_kib(pid) or 0 for pid in pids), default=0)
+            repaints = time_hover(screen, window, repaints_file) if label == "ours" else None
+            screen.move_pointer(0, 0)
             end_processes(env.prefix, needles, screen)
             proc.wait()
             if round_ >= warm_ups:
-                results[label].append((seconds * 1000.0, peak, read_marks(marks_file, wall_clock)))
+                results[label].append((seconds * 1000.0, peak, read_marks(marks_file, wall_clock), repaints))
     return results, expected
 
 
@@ -300,6 +361,42 @@ def phase_table(runs, marks):
     return result
 
 
+def release_size():
+    """The i686 release's size beyond its payload and packs, and its size map."""
+    release = os.path.getsize(os.path.join(I686, "src", "installer", "TvlInstall.exe"))
+    release_payload = os.path.getsize(os.path.join(I686, "resources", "payload.zip"))
+    release_beyond = release - release_payload - packs_of(I686)
+    print(f"i686 release: {release} bytes with a {release_payload}-byte payload; {release_beyond} bytes beyond the "
+          f"payload and the packs (target at most 400000)")
+    size_map.report(os.path.join(I686, "src", "installer", "TvlInstall.map"), objects=3)
+
+
+def packs_of(tree):
+    return sum(os.path.getsize(os.path.join(tree, "resources", name))
+               for name in ("SkinPack.cdb", "InstallerImagePack.cdb", "agreement.txt"))
+
+
+def hover_table(runs):
+    """The hover row: our page's repaint for a hover on the install button against a repaint of the whole page,
+    both painting plus presenting, medians over the wizard starts."""
+    def median_of(pick):
+        return statistics.median(pick(whole, hover) for _, _, _, (whole, hover) in runs)
+
+    whole_paint = median_of(lambda whole, hover: whole[1])
+    whole_total = median_of(lambda whole, hover: whole[1] + whole[2])
+    hover_paint = median_of(lambda whole, hover: sum(r[1] for r in hover))
+    hover_total = median_of(lambda whole, hover: sum(r[1] + r[2] for r in hover))
+    ratio = median_of(lambda whole, hover: sum(r[1] + r[2] for r in hover) / (whole[1] + whole[2]))
+    paint_ratio = median_of(lambda whole, hover: sum(r[1] for r in hover) / whole[1])
+    areas = collections.Counter(" + ".join(f"{right - left}x{bottom - top} at ({left}, {top})"
+                                           for *_, (left, top, right, bottom) in hover) for _, _, _, (_, hover) in runs)
+    print(f"{'wizard: hover repaint / whole-page paint':58}{ratio:>12.3f}   (target at most 0.1)")
+    print(f"  (median over the starts of each start's ratio, both painting plus presenting; median ms: the hover "
+          f"{hover_total / 1000:.2f}, the whole page {whole_total / 1000:.2f}; painting alone {hover_paint / 1000:.2f} "
+          f"against {whole_paint / 1000:.2f}, ratio {paint_ratio:.3f}; the hover presented "
+          f"{', '.join(f'{area} in {n}' for area, n in areas.most_common())} of {len(runs)} starts)")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=15, help="measured runs of each installer (default 15)")
@@ -307,10 +404,12 @@ def main():
     parser.add_argument("--unpack-runs", type=int, default=15, help="runs of each unpack (default 15)")
     parser.add_argument("--wizard-runs", type=int, default=9, help="measured starts of each wizard (default 9)")
     parser.add_argument("--no-build", action="store_true", help="measure the trees as they are built now")
+    parser.add_argument("--no-release-size", action="store_true",
+                        help="leave out the i686 release's size and its map (no build/windows-i686 needed)")
     options = parser.parse_args()
 
     if not options.no_build:
-        build()
+        build(release=not options.no_release_size)
     payload_zip = os.path.join(X64, "resources", "payload.zip")
     settings = BuildSettings.from_cache(X64)
     work = tempfile.mkdtemp(prefix="tvl-bench-")
@@ -373,16 +472,9 @@ def main():
     def column(label, index):
         return statistics.median([run[index] for run in runs[label]])
 
-    def packs_of(tree):
-        return sum(os.path.getsize(os.path.join(tree, "resources", name))
-                   for name in ("SkinPack.cdb", "InstallerImagePack.cdb", "agreement.txt"))
-
     packs = packs_of(X64)
     payload_size = os.path.getsize(payload_zip)
     ours_size = os.path.getsize(os.path.join(X64, "src", "installer", "TvlInstall.exe"))
-    release = os.path.getsize(os.path.join(I686, "src", "installer", "TvlInstall.exe"))
-    release_payload = os.path.getsize(os.path.join(I686, "resources", "payload.zip"))
-    release_beyond = release - release_payload - packs_of(I686)
 
     print(f"Silent installs under Wine into {install_folder}: {options.runs} runs each after "
           f"{options.warm_ups} warm-ups, alternating; {len(reports)} statistics reports reached the fake service")
@@ -403,8 +495,9 @@ def main():
     print(f"  (wizards: {options.wizard_runs} starts each from `wine` to the page on the screen, alternating, against an "
           f"NSIS Modern UI 2 installer's Welcome page; the colours waited for at {WATCH_POINTS}: "
           + "; ".join(f"{label} " + " ".join(f"#{c:06x}" for c in colours[label]) for label in colours) + ")")
+    hover_table(wizards["ours"])
     wizard_marks = collections.defaultdict(list)
-    for _, _, run_marks in wizards["ours"]:
+    for _, _, run_marks, _ in wizards["ours"]:
         for name, ms in run_marks.items():
             wizard_marks[name].append(ms)
     wizard_marks["page on the screen (read from the display)"] = [row[0] for row in wizards["ours"]]
@@ -427,9 +520,8 @@ def main():
     print()
     print(f"Payload: {payload_size} bytes as ZIP (ours), {nsis_data} bytes as NSIS data; "
           f"ours also carries {packs} bytes of packs and agreement.")
-    print(f"i686 release: {release} bytes with a {release_payload}-byte payload; {release_beyond} bytes beyond the "
-          f"payload and the packs (target at most 400000)")
-    size_map.report(os.path.join(I686, "src", "installer", "TvlInstall.map"), objects=3)
+    if not options.no_release_size:
+        release_size()
     print()
     for fields in unpack_lines:
         if fields[0] == "unpack":

@@ -1,6 +1,7 @@
 """When a program's first window is on an X display: mapped, and pixels of its content, read back from the
-display, of the colours it settles on. Used by compare_with_nsis.py for the wizards' start-up; libX11 through
-ctypes (Wine depends on it), so nothing is built for it."""
+display, of the colours it settles on; and a real pointer move (XTest) to hover over a part of it. Used by
+compare_with_nsis.py for the wizards; libX11 and libXtst through ctypes (Wine depends on the one, xdotool, which
+the scripts install, on the other), so nothing is built for it."""
 
 import ctypes
 import ctypes.util
@@ -52,6 +53,16 @@ class Screen:
         if not self.display:
             raise RuntimeError(f"cannot open the display {display}")
         self.root = self.x.XDefaultRootWindow(self.display)
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtest = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        self.xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                     ctypes.c_ulong]
+
+    def move_pointer(self, x, y):
+        """Moves the pointer to (x, y) of the screen as a user would: the server sends the motion to the window
+        under it."""
+        self.xtest.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.x.XFlush(self.display)
 
     def viewable_windows(self, min_width, min_height):
         """(window, x, y, width, height) of the mapped top-level windows at least that large."""

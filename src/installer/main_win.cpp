@@ -24,6 +24,8 @@
 #include "ui/runtime/gdiplus_state.h"
 #include "ui/runtime/skin_pack.h"
 #include "ui/runtime/ui_default_font.h"
+#include "ui/window/repaint_times.h"
+#include "ui/window/window_binding.h"
 
 #include <cstdio>
 #include <optional>
@@ -92,6 +94,8 @@ void BuildInstallerPage(InstallerPage& page, HWND window, const std::optional<Fo
   TrimWorkingSet();
   ::ShowWindow(window, SW_SHOW);
   MarkPhase("page shown");
+  // For the benchmark, which compares a hover's repaint with it: one timed repaint of the whole page.
+  if (RepaintTimesOn()) RepaintRootElement(window);
 }
 
 std::string YesNo(bool value) { return value ? "yes" : "no"; }
