@@ -156,14 +156,16 @@ INSTALL_BUTTON_FROM_BOTTOM = 90 - 39 // 2
 
 
 def read_repaints(path):
-    """[(kind, paint µs, present µs, (left, top, right, bottom))] of a repaint-times file (ui/window/repaint_times.h)."""
+    """[(kind, painting µs, presenting µs, (left, top, right, bottom))] of a repaint-times file
+    (ui/window/repaint_times.h)."""
     if not os.path.exists(path):
         return []
     repaints = []
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
             fields = line.rstrip("\n").split("\t")
-            if len(fields) == 5 and fields[0] == "repaint":
+            # A line still being written is left for the next read.
+            if line.endswith("\n") and len(fields) == 5 and fields[0] == "repaint":
                 repaints.append((fields[1], float(fields[2]), float(fields[3]), tuple(int(v) for v in fields[4].split())))
     return repaints
 
@@ -179,10 +181,10 @@ def wait_for_repaints(path, count, timeout):
     return None
 
 
-def time_hover(screen, window, path, settle=0.5):
+def time_hover(screen, window, path, settle):
     """(the whole-page repaint, the hover's repaints) of our page: waits for the one repaint of the whole page that
-    the installer makes after showing it, then moves the pointer from outside the window onto the install button
-    and collects every repaint that follows within settle seconds of the first."""
+    the installer makes after showing it and settle seconds more, then moves the pointer from outside the window
+    onto the install button and collects every repaint that follows within half a second of the first."""
     deadline = time.monotonic() + 10.0
     repaints = read_repaints(path)
     while not any(kind == "whole" for kind, *_ in repaints) and time.monotonic() < deadline:
@@ -191,12 +193,14 @@ def time_hover(screen, window, path, settle=0.5):
     wholes = [r for r in repaints if r[0] == "whole"]
     if not wholes:
         raise RuntimeError("ours: no whole-page repaint in " + path)
+    time.sleep(settle)
+    repaints = read_repaints(path)
     _, x, y, width, height = window
     screen.move_pointer(x + width // 2, y + height - INSTALL_BUTTON_FROM_BOTTOM)
     after = wait_for_repaints(path, len(repaints), 5.0)
     if after is None:
         raise RuntimeError("ours: the hover over the install button repainted nothing")
-    time.sleep(settle)
+    time.sleep(0.5)
     return wholes[-1], read_repaints(path)[len(repaints):]
 
 
@@ -249,10 +253,12 @@ def end_processes(prefix, needles, screen, timeout=20.0):
 
 
 def time_wizards(env, wizards, runs, warm_ups, settle=1.0):
-    """{label: [(seconds until the first page is on the screen, peak KiB while it is shown, marks, repaints)]},
-    alternating. wizards: (label, Windows path, texts that name its processes). The first warm-up of each finds the
-    colours its page settles on; every later run waits for a mapped window showing exactly those. Ours is then
-    hovered over its install button (time_hover); repaints is (the whole-page repaint, the hover's repaints)."""
+    """({label: [(seconds until the first page is on the screen, peak KiB while it is shown, marks)]}, the colours
+    of each page, [(the whole-page repaint, the hover's repaints)] of ours). wizards: (label, Windows path, texts
+    that name its processes), started alternately. The first warm-up of each finds the colours its page settles
+    on; every later run waits for a mapped window showing exactly those. Then ours is started runs times more with
+    its repaints timed and hovered over its install button (time_hover): apart, because the timed whole-page
+    repaint adds to the working set and competes with the page's first presentation."""
     screen = Screen(env.env["DISPLAY"])
     # One server for all runs, as the silent race has: a persistent one, once any earlier one has gone.
     env.wait_wineserver(60)
@@ -274,12 +280,7 @@ def _time_wizards(env, screen, wizards, runs, warm_ups, settle):
             marks_file = os.path.join(env.c_drive(), "wizard-marks.txt")
             if os.path.exists(marks_file):
                 os.remove(marks_file)
-            repaints_file = os.path.join(env.c_drive(), "wizard-repaints.txt")
-            if os.path.exists(repaints_file):
-                os.remove(repaints_file)
             run_env = dict(env.env, TVL_PHASE_MARKS=env.windows_path(marks_file))
-            if label == "ours":
-                run_env["TVL_REPAINT_TIMES"] = env.windows_path(repaints_file)
             # Away from where any page opens, so that the page starts without a hover.
             screen.move_pointer(0, 0)
             wall_clock = time.time()
@@ -295,13 +296,29 @@ def _time_wizards(env, screen, wizards, runs, warm_ups, settle):
                 expected[label] = screen.colours(window, WATCH_POINTS)
             pids = processes_of(env.prefix, *needles[:1])
             peak = max((peak_kib(pid) or 0 for pid in pids), default=0)
-            repaints = time_hover(screen, window, repaints_file) if label == "ours" else None
-            screen.move_pointer(0, 0)
             end_processes(env.prefix, needles, screen)
             proc.wait()
             if round_ >= warm_ups:
-                results[label].append((seconds * 1000.0, peak, read_marks(marks_file, wall_clock), repaints))
-    return results, expected
+                results[label].append((seconds * 1000.0, peak, read_marks(marks_file, wall_clock)))
+
+    hovers = []
+    label, path, needles = next(wizard for wizard in wizards if wizard[0] == "ours")
+    repaints_file = os.path.join(env.c_drive(), "wizard-repaints.txt")
+    for _ in range(runs):
+        end_processes(env.prefix, needles, screen)
+        if os.path.exists(repaints_file):
+            os.remove(repaints_file)
+        screen.move_pointer(0, 0)
+        proc = subprocess.Popen(["wine", path], env=dict(env.env, TVL_REPAINT_TIMES=env.windows_path(repaints_file)),
+                                start_new_session=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        seconds, window = screen.wait_for_window(WATCH_POINTS, expected[label], time.perf_counter())
+        if seconds is None:
+            raise RuntimeError(f"{label}: no page on the screen within 30 s")
+        hovers.append(time_hover(screen, window, repaints_file, settle))
+        screen.move_pointer(0, 0)
+        end_processes(env.prefix, needles, screen)
+        proc.wait()
+    return results, expected, hovers
 
 
 def read_marks(path, wall_clock):
@@ -378,9 +395,9 @@ def packs_of(tree):
 
 def hover_table(runs):
     """The hover row: our page's repaint for a hover on the install button against a repaint of the whole page,
-    both painting plus presenting, medians over the wizard starts."""
+    both painting plus presenting, medians over the starts (time_hover)."""
     def median_of(pick):
-        return statistics.median(pick(whole, hover) for _, _, _, (whole, hover) in runs)
+        return statistics.median(pick(whole, hover) for whole, hover in runs)
 
     whole_paint = median_of(lambda whole, hover: whole[1])
     whole_total = median_of(lambda whole, hover: whole[1] + whole[2])
@@ -389,7 +406,7 @@ def hover_table(runs):
     ratio = median_of(lambda whole, hover: sum(r[1] + r[2] for r in hover) / (whole[1] + whole[2]))
     paint_ratio = median_of(lambda whole, hover: sum(r[1] for r in hover) / whole[1])
     areas = collections.Counter(" + ".join(f"{right - left}x{bottom - top} at ({left}, {top})"
-                                           for *_, (left, top, right, bottom) in hover) for _, _, _, (_, hover) in runs)
+                                           for *_, (left, top, right, bottom) in hover) for _, hover in runs)
     print(f"{'wizard: hover repaint / whole-page paint':58}{ratio:>12.3f}   (target at most 0.1)")
     print(f"  (median over the starts of each start's ratio, both painting plus presenting; median ms: the hover "
           f"{hover_total / 1000:.2f}, the whole page {whole_total / 1000:.2f}; painting alone {hover_paint / 1000:.2f} "
@@ -443,7 +460,7 @@ def main():
             if unpack.returncode != 0:
                 raise RuntimeError("unpack_bench failed:\n" + unpack.stderr.decode("utf-8", "replace")[-3000:])
             reports = [r for r in services.requests if r.service == "statistics"]
-            wizards, colours = time_wizards(env, [("ours", env.windows_path(ours), ["\\ours\\tvlinstall", "systeminfo"]),
+            wizards, colours, hovers = time_wizards(env, [("ours", env.windows_path(ours), ["\\ours\\tvlinstall", "systeminfo"]),
                                                   ("nsis", env.windows_path(mui), ["\\nsis-mui\\tvlinstall"])],
                                             options.wizard_runs, 1)
     finally:
@@ -495,9 +512,9 @@ def main():
     print(f"  (wizards: {options.wizard_runs} starts each from `wine` to the page on the screen, alternating, against an "
           f"NSIS Modern UI 2 installer's Welcome page; the colours waited for at {WATCH_POINTS}: "
           + "; ".join(f"{label} " + " ".join(f"#{c:06x}" for c in colours[label]) for label in colours) + ")")
-    hover_table(wizards["ours"])
+    hover_table(hovers)
     wizard_marks = collections.defaultdict(list)
-    for _, _, run_marks, _ in wizards["ours"]:
+    for _, _, run_marks in wizards["ours"]:
         for name, ms in run_marks.items():
             wizard_marks[name].append(ms)
     wizard_marks["page on the screen (read from the display)"] = [row[0] for row in wizards["ours"]]
