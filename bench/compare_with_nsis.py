@@ -328,7 +328,8 @@ def read_marks(path, wall_clock):
         return marks
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
-            name, _, ticks = line.rstrip("\n").partition("\t")
+            # name, ticks, then the working set columns when TVL_PHASE_MEMORY was set
+            name, ticks = (line.rstrip("\n").split("\t") + [""])[:2]
             if ticks.isdigit() and name not in marks:
                 unix_seconds = (int(ticks) - 116444736000000000) / 1e7
                 marks[name] = (unix_seconds - wall_clock) * 1000.0
@@ -358,9 +359,9 @@ def checklist(payload_zip, ours, nsis):
     return "\n".join(lines) + "\n"
 
 
-def phase_table(runs, marks):
-    """(name, median ms, step from the row before, runs with the mark) of our marks and the file-time phases, in
-    the order of their medians."""
+def phase_table(runs, marks, memory):
+    """(name, median ms, step from the row before, runs with the mark, median working set KiB at the mark or None)
+    of our marks and the file-time phases, in the order of their medians."""
     rows = {}
     for title, index in (("first payload file written (file time)", 3), ("last payload file written (file time)", 4),
                          ("uninstall entry written (key time)", 5), ("last shortcut written (file time)", 6),
@@ -373,7 +374,8 @@ def phase_table(runs, marks):
                    key=lambda row: row[1])
     result, previous = [], 0.0
     for name, at, count in table:
-        result.append((name, at, at - previous, count))
+        sets = [kib for kib in memory.get(name, []) if kib > 0]
+        result.append((name, at, at - previous, count, statistics.median(sets) if sets else None))
         previous = at
     return result
 
@@ -469,6 +471,8 @@ def main():
     runs = {"ours": [], "nsis": []}
     # marks[label][run index][name] = ms; a name marked again in one run gets " #2", " #3"...
     marks = {"ours": collections.defaultdict(dict), "nsis": collections.defaultdict(dict)}
+    # memory[name] = [our working set KiB at that mark, one per run]
+    memory = collections.defaultdict(list)
     install_folder = "?"
     for line in race.stdout.decode("utf-8").splitlines():
         fields = line.split("\t")
@@ -481,10 +485,12 @@ def main():
                 count += 1
                 name = f"{fields[3]} #{count}"
             run_marks[name] = float(fields[4])
+            if fields[1] == "ours" and len(fields) > 5:
+                memory[name].append(int(fields[5]))
         elif fields[0] == "install-folder":
             install_folder = fields[1]
     unpack_lines = [line.split("\t") for line in unpack.stdout.decode().splitlines()]
-    phases = phase_table(runs, marks["ours"])
+    phases = phase_table(runs, marks["ours"], memory)
 
     def column(label, index):
         return statistics.median([run[index] for run in runs[label]])
@@ -528,9 +534,10 @@ def main():
         previous = at
     print()
     print("Where a silent install of ours spends its time: median ms since just before the process was created, the")
-    print("step since the line above, and in how many runs the mark came (marks of base/phase_marks.h; file times)")
-    for name, at, step, count in phases:
-        print(f"  {name:44}{at:>9.1f}{step:>+9.1f}{count:>5}")
+    print("step since the line above, in how many runs the mark came (marks of base/phase_marks.h; file times) and the")
+    print("median working set at the mark, KiB")
+    for name, at, step, count, kib in phases:
+        print(f"  {name:44}{at:>9.1f}{step:>+9.1f}{count:>5}" + (f"{kib:>9.0f}" if kib is not None else ""))
     print()
     ours_beyond, nsis_beyond = ours_size - payload_size, nsis_size - nsis_data
     print(f"{'size beyond the payload, bytes':34}{ours_beyond:>12}{nsis_beyond:>12}{ours_beyond / nsis_beyond:>12.2f}")

@@ -19,9 +19,9 @@
 //       <entry ms> <last shortcut ms>
 // where "installed" is the newest write time among the files, shortcuts and the entry (the moment the last of
 // them was in place), measured from just before the process was created. Each installer runs with
-// TVL_PHASE_MARKS naming a file beside this program; the marks an installer leaves there (base/phase_marks.h)
-// follow its run line as
-//   mark <label> <index> <name> <ms since the start>
+// TVL_PHASE_MARKS naming a file beside this program and TVL_PHASE_MEMORY set; the marks an installer leaves there
+// (base/phase_marks.h) follow its run line as
+//   mark <label> <index> <name> <ms since the start> <working set KiB at the mark, 0 if not told>
 
 #include "base/kernel_handles.h"
 #include "base/registry_view.h"
@@ -301,6 +301,7 @@ class Machine {
 struct Mark {
   std::string name;
   double ms = 0;
+  std::uint64_t workingSetKib = 0;  // the installer's working set at the mark
 };
 
 struct RunResult {
@@ -329,9 +330,10 @@ std::vector<Mark> ReadMarks(const std::wstring& path, std::uint64_t start) {
   std::string line;
   while (std::getline(in, line)) {
     std::vector<std::string> parts = SplitTabs(line);
-    if (parts.size() != 2) continue;
+    if (parts.size() != 2 && parts.size() != 4) continue;
     const std::uint64_t time = std::stoull(parts[1]);
-    marks.push_back({parts[0], time > start ? Milliseconds(time - start) : 0.0});
+    marks.push_back({parts[0], time > start ? Milliseconds(time - start) : 0.0,
+                     parts.size() == 4 ? std::stoull(parts[2]) : 0});
   }
   return marks;
 }
@@ -351,6 +353,7 @@ RunResult RunOnce(const Installer& installer, Machine& machine) {
   static const std::wstring marksFile = OwnFolder() + L"\\phase-marks.txt";
   ::DeleteFileW(marksFile.c_str());
   ::SetEnvironmentVariableW(L"TVL_PHASE_MARKS", marksFile.c_str());
+  ::SetEnvironmentVariableW(L"TVL_PHASE_MEMORY", L"1");
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION created{};
@@ -424,7 +427,8 @@ int wmain(int argc, wchar_t** argv) {
                   round - warmUps, result.installedMs, result.exitedMs, static_cast<unsigned long long>(result.peakKib),
                   result.firstFileMs, result.lastFileMs, result.entryMs, result.lastLinkMs);
       for (const Mark& mark : result.marks) {
-        std::printf("mark\t%s\t%d\t%s\t%.2f\n", installer.label.c_str(), round - warmUps, mark.name.c_str(), mark.ms);
+        std::printf("mark\t%s\t%d\t%s\t%.2f\t%llu\n", installer.label.c_str(), round - warmUps, mark.name.c_str(),
+                    mark.ms, static_cast<unsigned long long>(mark.workingSetKib));
       }
       std::fflush(stdout);
     }

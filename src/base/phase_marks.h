@@ -3,6 +3,7 @@
 // (bench/install_race.cpp). When the environment variable TVL_PHASE_MARKS names a file at start-up, each mark
 // appends a line "name<TAB>time" to it, the time in 100-ns ticks of the system clock (a FILETIME), so that the
 // program that started this one puts the marks on its own time line. Without the variable a mark does nothing.
+// With TVL_PHASE_MEMORY set as well, the line goes on "<TAB>working set<TAB>peak working set", both in KiB.
 // Windows only.
 
 namespace tvl {

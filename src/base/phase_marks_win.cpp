@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <psapi.h>
+
 namespace tvl {
 namespace {
 
@@ -15,6 +17,10 @@ HANDLE marks = INVALID_HANDLE_VALUE;
 
 using PreciseTimeFunction = void(WINAPI*)(LPFILETIME);
 PreciseTimeFunction preciseTime = nullptr;
+
+// With TVL_PHASE_MEMORY also set, each line carries the working set and its peak so far, in KiB.
+using MemoryInfoFunction = BOOL(WINAPI*)(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD);
+MemoryInfoFunction memoryInfo = nullptr;
 
 }  // namespace
 
@@ -26,6 +32,10 @@ void OpenPhaseMarks() {
                         FILE_ATTRIBUTE_NORMAL, nullptr);
   // Windows 8 and later; the coarser clock elsewhere.
   preciseTime = SystemFunction<PreciseTimeFunction>(L"kernel32.dll", "GetSystemTimePreciseAsFileTime");
+  // Windows 7 and later have it in kernel32; older ones go without the memory columns.
+  if (::GetEnvironmentVariableW(L"TVL_PHASE_MEMORY", nullptr, 0) != 0) {
+    memoryInfo = SystemFunction<MemoryInfoFunction>(L"kernel32.dll", "K32GetProcessMemoryInfo");
+  }
 }
 
 void MarkPhase(const char* name) {
@@ -37,8 +47,15 @@ void MarkPhase(const char* name) {
     ::GetSystemTimeAsFileTime(&now);
   }
   const std::uint64_t ticks = (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
-  char line[128];
-  const int length = std::snprintf(line, sizeof line, "%s\t%llu\n", name, static_cast<unsigned long long>(ticks));
+  char line[160];
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  const int length =
+      memoryInfo && memoryInfo(::GetCurrentProcess(), &counters, sizeof counters)
+          ? std::snprintf(line, sizeof line, "%s\t%llu\t%llu\t%llu\n", name, static_cast<unsigned long long>(ticks),
+                          static_cast<unsigned long long>(counters.WorkingSetSize / 1024),
+                          static_cast<unsigned long long>(counters.PeakWorkingSetSize / 1024))
+          : std::snprintf(line, sizeof line, "%s\t%llu\n", name, static_cast<unsigned long long>(ticks));
   if (length <= 0 || length >= static_cast<int>(sizeof line)) return;
   DWORD written = 0;
   ::WriteFile(marks, line, static_cast<DWORD>(length), &written, nullptr);
