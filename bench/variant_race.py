@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Silent installs of builds of our installer against the NSIS one, in alternating turns in one Wine prefix.
+
+    python3 bench/variant_race.py RUNS WARM_UPS LABEL=PATH.exe [LABEL=PATH.exe ...]
+
+Each PATH is a TvlInstall.exe built from the windows-x64 tree (e.g. a copy of an earlier build and the current
+one); the NSIS installer is made from that tree's payload as compare_with_nsis.py makes it. Prints per label the
+medians of the time until installed, until exit and the peak working set, their ratios to NSIS, and per build of
+ours the median time and working set at each phase mark. A change in the order of the work is judged by its
+ratios in one race, all variants sharing the machine's load alike.
+"""
+
+import collections
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import compare_with_nsis as bench  # noqa: E402
+from fake_services import BuildSettings, FakeServices  # noqa: E402
+from wine_env import WineEnv  # noqa: E402
+
+
+def main():
+    if len(sys.argv) < 4 or any("=" not in arg for arg in sys.argv[3:]):
+        print(__doc__.strip().split("\n\n")[1], file=sys.stderr)
+        return 2
+    runs, warm_ups = int(sys.argv[1]), int(sys.argv[2])
+    ours = [arg.split("=", 1) for arg in sys.argv[3:]]
+    payload_zip = os.path.join(bench.X64, "resources", "payload.zip")
+    settings = BuildSettings.from_cache(bench.X64)
+    work = tempfile.mkdtemp(prefix="tvl-variants-")
+    try:
+        nsis_exe, _ = bench.make_nsis_installer(work, payload_zip, settings.values["TVL_HOME_URL"])
+        with WineEnv(keep_z=False) as env, FakeServices.from_build(bench.X64) as services:
+            folder = os.path.join(env.c_drive(), "bench")
+            os.makedirs(folder)
+            lines = []
+            for label, path in ours + [["nsis", nsis_exe]]:
+                target = os.path.join(folder, label, "TvlInstall.exe")
+                os.makedirs(os.path.dirname(target))
+                shutil.copy(path, target)
+                arguments = "/S /D={install}" if label == "nsis" else "/s"
+                lines.append(f"installer\t{label}\t{env.windows_path(target)}\t{arguments}")
+            shutil.copy(os.path.join(bench.X64, "bench", "install_race.exe"), folder)
+            # What both must leave behind: compare_with_nsis's checklist without its two installer lines.
+            lines += bench.checklist(payload_zip, "", "").splitlines()[2:]
+            with open(os.path.join(folder, "checklist.txt"), "w", encoding="utf-8") as f:
+                f.write("\n".join(lines) + "\n")
+            race = env.run(["wine", "C:\\bench\\install_race.exe", "C:\\bench\\checklist.txt", str(runs),
+                            str(warm_ups)], timeout=60 * 60)
+            if race.returncode != 0:
+                raise RuntimeError("install_race failed:\n" + race.stderr.decode("utf-8", "replace")[-3000:])
+            reports = sum(1 for r in services.requests if r.service == "statistics")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    results = collections.defaultdict(list)
+    marks = collections.defaultdict(lambda: collections.defaultdict(list))
+    for line in race.stdout.decode("utf-8").splitlines():
+        fields = line.split("\t")
+        if fields[0] == "run":
+            results[fields[1]].append([float(value) for value in fields[3:]])
+        elif fields[0] == "mark":
+            marks[fields[1]][fields[3]].append((float(fields[4]), int(fields[5]) if len(fields) > 5 else 0))
+
+    def median(label, index):
+        return statistics.median(run[index] for run in results[label])
+
+    print(f"{runs} runs each after {warm_ups} warm-ups, alternating; {reports} statistics reports reached the fake")
+    print(f"{'':10}{'installed':>11}{'exit':>9}{'peak KiB':>10}  ratios to NSIS: installed, exit, peak")
+    for label in [label for label, _ in ours] + ["nsis"]:
+        values = [median(label, index) for index in (0, 1, 2)]
+        ratios = [value / median("nsis", index) for index, value in enumerate(values)]
+        print(f"{label:10}{values[0]:>11.1f}{values[1]:>9.1f}{values[2]:>10.0f}  "
+              + "  ".join(f"{ratio:.2f}" for ratio in ratios))
+    for label, _ in ours:
+        print(f"\n{label}: median ms and working set KiB at each mark, and in how many runs it came (a mark that "
+              "comes twice in a run is counted twice)")
+        for name, values in sorted(marks[label].items(), key=lambda item: statistics.median(v[0] for v in item[1])):
+            print(f"  {name:44}{statistics.median(v[0] for v in values):>9.1f}"
+                  f"{statistics.median(v[1] for v in values):>9.0f}{len(values):>5}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
