@@ -37,6 +37,8 @@ class ResourcePack {
                                                                     0x18, 0x20, 0x80, 0x0E, 0x3E};
   static constexpr std::array<std::uint8_t, 6> kNewPackMarker = {0x19, 0x23, 0x0E, 0x17, 0x40, 0x30};
 
+  // Where the entry count sits, after "CDB".
+  static constexpr std::size_t kCountOffset = 3;
   static constexpr std::size_t kPasswordHashLength = 64;
   static constexpr std::size_t kDigestLength = 16;
 
