@@ -1,9 +1,10 @@
 #include "base/phase_marks.h"
 
+#include "base/decimal_text.h"
 #include "base/system_function.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 #include <windows.h>
 
@@ -47,18 +48,16 @@ void MarkPhase(const char* name) {
     ::GetSystemTimeAsFileTime(&now);
   }
   const std::uint64_t ticks = (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
-  char line[160];
+  std::string line = name + ("\t" + PaddedDecimal(ticks));
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
-  const int length =
-      memoryInfo && memoryInfo(::GetCurrentProcess(), &counters, sizeof counters)
-          ? std::snprintf(line, sizeof line, "%s\t%llu\t%llu\t%llu\n", name, static_cast<unsigned long long>(ticks),
-                          static_cast<unsigned long long>(counters.WorkingSetSize / 1024),
-                          static_cast<unsigned long long>(counters.PeakWorkingSetSize / 1024))
-          : std::snprintf(line, sizeof line, "%s\t%llu\n", name, static_cast<unsigned long long>(ticks));
-  if (length <= 0 || length >= static_cast<int>(sizeof line)) return;
+  if (memoryInfo && memoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) {
+    line += "\t" + PaddedDecimal(counters.WorkingSetSize / 1024) + "\t" +
+            PaddedDecimal(counters.PeakWorkingSetSize / 1024);
+  }
+  line += "\n";
   DWORD written = 0;
-  ::WriteFile(marks, line, static_cast<DWORD>(length), &written, nullptr);
+  ::WriteFile(marks, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 }  // namespace tvl

@@ -1,13 +1,14 @@
 #include "base/run_log.h"
 
 #include "base/codepage.h"
+#include "base/decimal_text.h"
 #include "base/kernel_handles.h"
 #include "base/tick_count.h"
 #include "base/utf8.h"
 #include "base/wide_text.h"
 
-#include <cstdio>
 #include <mutex>
+#include <string>
 
 #include <windows.h>
 
@@ -61,10 +62,7 @@ void LogLine(std::string_view text) {
   RunLogFile& log = Log();
   if (!log.file) return;
   const std::uint32_t elapsed = TicksSince(log.openedAt);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "[%5u.%03u] ", static_cast<unsigned>(elapsed / 1000),
-                static_cast<unsigned>(elapsed % 1000));
-  std::string line = stamp;
+  std::string line = "[" + PaddedDecimal(elapsed / 1000, 5, ' ') + "." + PaddedDecimal(elapsed % 1000, 3) + "] ";
   line.append(text);
   line.append("\r\n");
   // One write per line: a line is never split by another thread's, and is in the file once this returns.

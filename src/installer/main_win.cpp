@@ -1,6 +1,7 @@
 // The installer's entry: start-up in its fixed order, then the message loop.
 
 #include "base/codepage.h"
+#include "base/decimal_text.h"
 #include "base/distribution_tags.h"
 #include "base/phase_marks.h"
 #include "base/run_log.h"
@@ -27,7 +28,6 @@
 #include "ui/window/repaint_times.h"
 #include "ui/window/window_binding.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -106,10 +106,9 @@ void OpenLogAndTellOptions(const DeployArguments& deploy, const InstallerContext
   if (OpenRunLog(*deploy.logPath).opening != RunLogOpening::Opened) return;
   SYSTEMTIME now{};
   ::GetSystemTime(&now);
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u UTC", now.wYear, now.wMonth, now.wDay, now.wHour,
-                now.wMinute, now.wSecond);
-  LogLine(std::string("TvlInstall run log, started ") + stamp);
+  LogLine("TvlInstall run log, started " + PaddedDecimal(now.wYear, 4) + "-" + PaddedDecimal(now.wMonth, 2) + "-" +
+          PaddedDecimal(now.wDay, 2) + " " + PaddedDecimal(now.wHour, 2) + ":" + PaddedDecimal(now.wMinute, 2) + ":" +
+          PaddedDecimal(now.wSecond, 2) + " UTC");
   LogLine("command line: " + LogText(OwnCommandLine()));
   std::string options = "options: silent " + YesNo(run.startup.silent);
   options += ", run after install " + YesNo(run.startup.runAfterInstall);
