@@ -7,7 +7,6 @@
 #include "base/utf8.h"
 #include "base/wide_text.h"
 
-#include <mutex>
 #include <string>
 
 #include <windows.h>
@@ -16,9 +15,22 @@ namespace tvl {
 namespace {
 
 struct RunLogFile {
+  RunLogFile() { ::InitializeCriticalSection(&writing); }
+  // The section is never deleted: a thread that was given up on may still write a line while the process ends.
   UniqueFile file;
   std::uint32_t openedAt = 0;
-  std::mutex writing;
+  CRITICAL_SECTION writing;
+};
+
+class Held {
+ public:
+  explicit Held(CRITICAL_SECTION& section) : section_(section) { ::EnterCriticalSection(&section_); }
+  ~Held() { ::LeaveCriticalSection(&section_); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  CRITICAL_SECTION& section_;
 };
 
 RunLogFile& Log() {
@@ -66,7 +78,7 @@ void LogLine(std::string_view text) {
   line.append(text);
   line.append("\r\n");
   // One write per line: a line is never split by another thread's, and is in the file once this returns.
-  std::lock_guard<std::mutex> lock(log.writing);
+  Held held(log.writing);
   DWORD written = 0;
   ::WriteFile(log.file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
