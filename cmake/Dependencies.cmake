@@ -73,10 +73,10 @@ if(NOT WIN32)
 endif()
 
 # What every program we ship (the installer and the product's programs) links besides its own code: the
-# GetTickCount64 slot that keeps the C++ runtime's thread library loadable on Windows XP, and the quiet terminate
-# handler that keeps the symbol demangler out.
+# GetTickCount64 slot that keeps the C++ runtime's thread library loadable on Windows XP, the quiet terminate
+# handler that keeps the symbol demangler out, and the throw helpers that keep the standard exception classes out.
 function(tvl_shipped_program target)
-  target_link_libraries(${target} PRIVATE tvl_tick_count64_slot tvl_quiet_terminate)
+  target_link_libraries(${target} PRIVATE tvl_tick_count64_slot tvl_quiet_terminate tvl_library_throws)
 endfunction()
 
 # Common warnings for our own code.
