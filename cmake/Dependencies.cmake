@@ -57,6 +57,12 @@ add_library(minizip STATIC ${_minizip_sources})
 target_include_directories(minizip SYSTEM PUBLIC ${TVL_MINIZIP_SOURCE_DIR})
 target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
 target_compile_options(minizip PRIVATE -w)
+if(WIN32)
+  # No C++ exception passes through minizip (its callbacks in our code cannot throw), so it needs no unwind tables;
+  # without them the linker can also drop the functions the installer never calls (the stdio file functions), which
+  # an object's unwind table would otherwise keep.
+  target_compile_options(minizip PRIVATE -fno-asynchronous-unwind-tables)
+endif()
 if(NOT WIN32)
   # The 64-bit file calls of ioapi.c map to the plain ones on Linux.
   target_compile_definitions(minizip PRIVATE IOAPI_NO_64)
