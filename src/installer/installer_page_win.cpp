@@ -59,10 +59,10 @@ LabelCreateArgs CheckCaption(int parent, int left, int top, const char16_t* text
   args.placement.width = static_cast<float>(width);
   args.placement.height = 20;
   args.text = Cp936FromUtf16(text);
-  args.textColour = kCaptionGrey;
-  args.fontSize = kCaptionTextSize;
-  args.trimming = kTrimEllipsis;
-  args.formatFlags = kNoWrapNoClip;
+  args.textStyle.textColour = kCaptionGrey;
+  args.textStyle.fontSize = kCaptionTextSize;
+  args.textStyle.trimming = kTrimEllipsis;
+  args.textStyle.formatFlags = kNoWrapNoClip;
   return args;
 }
 
@@ -117,7 +117,7 @@ ButtonCreateArgs EndButtonAt(int parent, int left, int top, const char16_t* text
   args.placement.width = kInstallButtonWidth;
   args.placement.height = kEndButtonHeight;
   args.text = Cp936FromUtf16(text);
-  args.fontSize = 14;
+  args.textStyle.fontSize = 14;
   args.visible = 0;
   return args;
 }
@@ -218,7 +218,7 @@ void InstallerPage::buildUpperElements(int width, int height) {
   titleArgs.placement.width = 215;
   titleArgs.placement.height = 22;
   titleArgs.text = Cp936FromUtf16(u"塔沃拉软件助手 2.8 安装程序");
-  titleArgs.textColour = kWhite;
+  titleArgs.textStyle.textColour = kWhite;
   titleArgs.renderingHint = kClearTypeHint;
   titleArgs.mouseTransparent = 1;
   titleArgs.textBackground = kAccentGreen;
@@ -247,7 +247,7 @@ void InstallerPage::buildUpperElements(int width, int height) {
   link.placement.width = 85;
   link.placement.height = 20;
   link.text = Cp936FromUtf16(u"用户协议");
-  link.normalColour = kLinkNormal;
+  link.textStyle.textColour = kLinkNormal;
   link.hoverColour = kLinkHover;
   link.visitedColour = kLinkVisited;
   link.renderingHint = kClearTypeHint;
@@ -263,7 +263,7 @@ void InstallerPage::buildUpperElements(int width, int height) {
   options.placement.height = 22;
   options.style = button_style::kDefaultAlike;
   options.text = Cp936FromUtf16(u"安装选项");
-  options.textColour = kOptionButtonGrey;
+  options.textStyle.textColour = kOptionButtonGrey;
   e.optionsButton.create(options);
 
   const ResourcePack& skin = SkinPack();
@@ -291,8 +291,8 @@ void InstallerPage::buildOptionElements(int width, int height) {
   browse.placement.width = 48;
   browse.placement.height = 22;
   browse.text = Cp936FromUtf16(u"浏览");
-  browse.textColour = kBlack;
-  browse.alignment = label_alignment::kCentreBoth;
+  browse.textStyle.textColour = kBlack;
+  browse.textStyle.alignment = label_alignment::kCentreBoth;
   browse.visible = 0;
   e.browseButton.create(browse);
 
@@ -303,8 +303,8 @@ void InstallerPage::buildOptionElements(int width, int height) {
   folder.placement.width = 100;
   folder.placement.height = 22;
   folder.text = Cp936FromUtf16(u"安装目录");
-  folder.textColour = kAccentGreen;
-  folder.fontSize = kCaptionTextSize;
+  folder.textStyle.textColour = kAccentGreen;
+  folder.textStyle.fontSize = kCaptionTextSize;
   folder.renderingHint = kClearTypeHint;
   folder.mouseTransparent = 1;
   folder.textBackground = kWhite;
@@ -317,10 +317,10 @@ void InstallerPage::buildOptionElements(int width, int height) {
   space.placement.top = static_cast<float>(height - 60);
   space.placement.width = 130;
   space.placement.height = 22;
-  space.textColour = kSpaceTextGrey;
-  space.fontSize = 12;
-  space.trimming = kTrimEllipsis;
-  space.formatFlags = kNoWrapNoClip;
+  space.textStyle.textColour = kSpaceTextGrey;
+  space.textStyle.fontSize = 12;
+  space.textStyle.trimming = kTrimEllipsis;
+  space.textStyle.formatFlags = kNoWrapNoClip;
   space.mouseTransparent = 1;
   space.visible = 0;
   e.requiredSpaceText.create(space);
@@ -376,9 +376,9 @@ void InstallerPage::buildEndElements(int width, int height) {
   failure.placement.width = static_cast<float>(width - 20);
   failure.placement.height = 28;
   failure.text = InstallFailureText();
-  failure.textColour = kWhite;
-  failure.fontSize = 15;
-  failure.alignment = label_alignment::kCentre;
+  failure.textStyle.textColour = kWhite;
+  failure.textStyle.fontSize = 15;
+  failure.textStyle.alignment = label_alignment::kCentre;
   failure.renderingHint = kClearTypeHint;
   failure.mouseTransparent = 1;
   failure.textBackground = kAccentGreen;

@@ -35,6 +35,11 @@ struct Placement {
 using ControlPlacement = Placement<float>;
 using SelfSizingPlacement = Placement<std::optional<float>>;
 
+// The placement with its size, for a control that could also size itself.
+inline SelfSizingPlacement FullySized(const ControlPlacement& at) {
+  return {at.parent, at.left, at.top, at.width, at.height};
+}
+
 // The tag a control's owner keeps on it: a number and a text the control itself never reads.
 class ControlTag {
  public:

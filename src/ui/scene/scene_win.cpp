@@ -183,10 +183,10 @@ void Scene::buildTitle(const SceneCreateArgs& args, int width) {
                                          kTitleHeight};
   title_.create({.placement = placement,
                  .text = *args.title,
-                 .fontName = UiDefaultFontName(),
-                 .textColour = args.titleColour.value_or(kDefaultTitleColour),
-                 .trimming = kEllipsisTrimming,
-                 .formatFlags = kNoWrapNoClip,
+                 .textStyle = {.fontName = UiDefaultFontName(),
+                               .textColour = args.titleColour.value_or(kDefaultTitleColour),
+                               .trimming = kEllipsisTrimming,
+                               .formatFlags = kNoWrapNoClip},
                  .mouseTransparent = 1,
                  .visible = 1});
 }

@@ -32,6 +32,11 @@ inline constexpr int kStrip4 = 4;
 inline constexpr int kCustom = 5;  // the images given to create
 }  // namespace button_style
 
+// What Button::create takes for text fields its arguments leave absent: a Label's, but the caption sits in the
+// middle.
+inline const TextStyleArgs kButtonTextDefaults = {
+    .textColour = 0xFF000000, .fontSize = 12, .alignment = label_alignment::kCentreBoth, .effectColour = 0xC8000000};
+
 // The arguments of Button::create in their order; absent ones take the defaults noted. The images are encoded
 // image bytes and, like the margins, are used by button_style::kCustom only.
 struct ButtonCreateArgs {
@@ -43,16 +48,8 @@ struct ButtonCreateArgs {
   std::optional<ByteView> disabledImage = std::nullopt;
   std::optional<FloatMargins> margins = std::nullopt;  // none
   std::string text;
-  std::optional<std::string> fontName = std::nullopt;  // the UI default font name, also when no font can be made
-  std::optional<Argb> textColour = std::nullopt;       // opaque black
-  std::optional<int> fontSize = std::nullopt;          // 12
-  std::optional<int> fontStyle = std::nullopt;
-  std::optional<int> trimming = std::nullopt;  // the string format keeps its own when absent
-  std::optional<int> formatFlags = std::nullopt;
-  std::optional<int> alignment = std::nullopt;      // label_alignment; absent centres both ways
-  std::optional<int> effectKind = std::nullopt;     // 1: glow text
-  std::optional<Argb> effectColour = std::nullopt;  // 0xC8000000
-  std::optional<int> visible = std::nullopt;        // 1
+  TextStyleArgs textStyle = {};  // absent fields: kButtonTextDefaults
+  std::optional<int> visible = std::nullopt;  // 1
 };
 
 class Button : public Control {

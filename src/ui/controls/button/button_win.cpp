@@ -2,7 +2,6 @@
 
 #include "base/codepage.h"
 #include "ui/controls/button/image_strip.h"
-#include "ui/controls/label/label.h"
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/gdiplus_state.h"
@@ -21,9 +20,6 @@ namespace {
 namespace ev = element_event;
 namespace note = window_notification;
 
-constexpr int kDefaultFontSize = 12;
-constexpr Argb kDefaultTextColour = 0xFF000000;
-constexpr Argb kDefaultEffectColour = 0xC8000000;
 constexpr Argb kDisabledTextColour = 0xFF808080;
 
 // Moved and wheel are taken and ignored, so they stop at the button.
@@ -58,13 +54,6 @@ const std::string& DefaultImageName(int state) {
                                        Cp936FromUtf16(u"按钮_VadidadUZ_资源_3")};
   return kNames[state];
 }
-
-
-
-
-
-
-
 
 }  // namespace
 
@@ -146,9 +135,7 @@ int Button::create(const ButtonCreateArgs& args) {
 
   show(image(kNormalImage));
 
-  // A caption without an alignment sits in the middle.
-  fields_.style.create(args, kDefaultTextColour, kDefaultFontSize, label_alignment::kCentreBoth,
-                       kDefaultEffectColour);
+  fields_.style.create(args.textStyle.withDefaults(kButtonTextDefaults));
   SetText(id, args.text, fields_.style.options());
   SetVisible(id, args.visible.value_or(1));
   return id;

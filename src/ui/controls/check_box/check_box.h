@@ -51,21 +51,17 @@ struct CheckBoxImages {
   std::optional<Bytes> checkedDisabled = std::nullopt;
 };
 
+// What CheckBox::create takes for text fields its arguments leave absent; the others are 0 (no trimming, no glow
+// colour).
+inline const TextStyleArgs kCheckBoxTextDefaults = {.textColour = 0xFF000000, .fontSize = 12};
+
 // The arguments of CheckBox::create in their order.
 struct CheckBoxCreateArgs {
   ControlPlacement placement = {};
   std::string caption = {};
   CheckBoxImages images = {};
-  std::string fontName = {};                          // the UI default font name when no font can be made
-  std::optional<Argb> textColour = std::nullopt;      // opaque black
-  std::optional<int> fontSize = std::nullopt;         // 12
-  int fontStyle = 0;
-  int trimming = 0;     // 0: none; any other value keeps the GDI+ default trimming
-  int formatFlags = 0;
-  int alignment = 0;    // as a Label's: 0..2 near, centre, far and centred vertically; 3 centred; 4 top left;
-                        // 5 bottom right
-  int effectKind = 0;   // 1: glow caption
-  Argb effectColour = 0;
+  // Absent fields: kCheckBoxTextDefaults. A trimming of 0 is none; any other keeps the GDI+ default trimming.
+  TextStyleArgs textStyle = {};
   int checked = 0;
   std::optional<int> visible = std::nullopt;  // 1
   CaptionOffset captionOffset = {};

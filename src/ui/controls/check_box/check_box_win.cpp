@@ -63,36 +63,15 @@ std::array<std::optional<Bytes>, img::kCount> ResolveBoxImages(const CheckBoxIma
   return images;
 }
 
-struct Alignment {
-  Gdiplus::StringAlignment horizontal;
-  Gdiplus::StringAlignment vertical;
-};
-
-// The Label's alignment values; anything else places the caption like 0.
-Alignment AlignmentOf(int alignment) {
-  using Gdiplus::StringAlignmentCenter;
-  using Gdiplus::StringAlignmentFar;
-  using Gdiplus::StringAlignmentNear;
-  switch (alignment) {
-    case 1: return {StringAlignmentCenter, StringAlignmentCenter};
-    case 2: return {StringAlignmentFar, StringAlignmentCenter};
-    case 3: return {StringAlignmentCenter, StringAlignmentCenter};
-    case 4: return {StringAlignmentNear, StringAlignmentNear};
-    case 5: return {StringAlignmentFar, StringAlignmentFar};
-    default: return {StringAlignmentNear, StringAlignmentCenter};
-  }
-}
-
-GdipStringFormat MakeStringFormat(int formatFlags, int trimming, int alignment) {
-  Gdiplus::GpStringFormat* format = nullptr;
-  if (gdip::GdipCreateStringFormat(formatFlags, LANG_NEUTRAL, &format) != Gdiplus::Ok) return {};
-  GdipStringFormat owner(format);
+// The caption's format: the Label's alignment table, where any value outside it places the caption like 0.
+GdipStringFormat CaptionFormat(int formatFlags, int trimming, int alignment) {
+  GdipStringFormat format = MakeStringFormat(formatFlags);
+  if (!format) return {};
   // Only "none" is ever applied; every other value keeps the GDI+ default trimming.
-  if (trimming == 0) gdip::GdipSetStringFormatTrimming(format, Gdiplus::StringTrimmingNone);
-  const Alignment placement = AlignmentOf(alignment);
-  gdip::GdipSetStringFormatAlign(format, placement.horizontal);
-  gdip::GdipSetStringFormatLineAlign(format, placement.vertical);
-  return owner;
+  if (trimming == 0) gdip::GdipSetStringFormatTrimming(format.get(), Gdiplus::StringTrimmingNone);
+  SetAlignments(format.get(), Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter);
+  ApplyAlignment(format.get(), alignment);
+  return format;
 }
 
 }  // namespace
@@ -171,16 +150,8 @@ int CheckBox::create(const CheckBoxCreateArgs& args) {
   fields_.width = WholePixels(args.placement.width);
   fields_.height = WholePixels(args.placement.height);
 
-  fields_.style.fontName = UsableFontName(args.fontName);
   fields_.caption = args.caption;
-  fields_.style.textColour = args.textColour.value_or(kOpaqueBlack);
-  fields_.style.fontSize = args.fontSize.value_or(kDefaultFontSize);
-  fields_.style.fontStyle = args.fontStyle;
-  fields_.style.trimming = args.trimming;
-  fields_.style.formatFlags = args.formatFlags;
-  fields_.style.alignment = args.alignment;
-  fields_.style.effectKind = args.effectKind;
-  fields_.style.effectColour = args.effectColour;
+  fields_.style = TextLook::Of(args.textStyle.withDefaults(kCheckBoxTextDefaults));
   fields_.checked = args.checked != 0 ? 1 : 0;
   fields_.captionOffset = args.captionOffset;
 
@@ -276,8 +247,7 @@ void CheckBox::drawCaption(Gdiplus::GpGraphics* graphics, float boxWidth) {
   const float width = static_cast<float>(fields_.width);
   const float height = static_cast<float>(fields_.height);
   const Argb colour = fields_.style.textColour != 0 ? fields_.style.textColour : kOpaqueBlack;
-  GdipStringFormat format =
-      MakeStringFormat(fields_.style.formatFlags, fields_.style.trimming, fields_.style.alignment);
+  GdipStringFormat format = CaptionFormat(fields_.style.formatFlags, fields_.style.trimming, fields_.style.alignment);
   gdip::GdipSetTextRenderingHint(graphics, Gdiplus::TextRenderingHintAntiAliasGridFit);
 
   if (fields_.style.effectKind == 1) {

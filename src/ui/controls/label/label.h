@@ -17,31 +17,16 @@
 
 namespace tvl {
 
-// Values of the alignment argument of Label::create: horizontal and vertical placement of the text.
-namespace label_alignment {
-// 0 to 2 place the text horizontally and centre it vertically; 3 to 5 set both ways at once.
-inline constexpr int kLeft = 0;         // near (also what an absent alignment gives)
-inline constexpr int kCentre = 1;       // centre
-inline constexpr int kRight = 2;        // far
-inline constexpr int kCentreBoth = 3;   // centre both ways, which paints as kCentre does
-inline constexpr int kTopLeft = 4;      // near both ways
-inline constexpr int kBottomRight = 5;  // far both ways
-}  // namespace label_alignment
+// What Label::create takes for text fields its arguments leave absent; an absent alignment is kLeft, and an absent
+// trimming leaves the string format its own.
+inline const TextStyleArgs kLabelTextDefaults = {.textColour = 0xFF000000, .fontSize = 12, .effectColour = 0xC8000000};
 
 // The arguments of Label::create in their order; absent ones take the defaults noted.
 struct LabelCreateArgs {
   // Absent width: the measured width of the text, 0 for an empty text. Absent height: 30, whatever the font.
   SelfSizingPlacement placement = {};
   std::string text;
-  std::optional<std::string> fontName = std::nullopt;  // the UI default font name, also when no font can be made
-  std::optional<Argb> textColour = std::nullopt;       // opaque black
-  std::optional<int> fontSize = std::nullopt;          // 12
-  std::optional<int> fontStyle = std::nullopt;
-  std::optional<int> trimming = std::nullopt;  // the string format keeps its own when absent
-  std::optional<int> formatFlags = std::nullopt;
-  std::optional<int> alignment = std::nullopt;  // label_alignment
-  std::optional<int> effectKind = std::nullopt;  // 1: glow text
-  std::optional<Argb> effectColour = std::nullopt;  // 0xC8000000
+  TextStyleArgs textStyle = {};  // absent fields: kLabelTextDefaults
   std::optional<int> renderingHint = std::nullopt;  // 3, anti-alias with grid fit
   std::optional<int> mouseTransparent = std::nullopt;
   std::optional<Argb> textBackground = std::nullopt;

@@ -21,20 +21,12 @@ namespace {
 namespace ev = element_event;
 namespace note = window_notification;
 
-constexpr int kDefaultFontSize = 12;
-constexpr Argb kDefaultTextColour = 0xFF000000;
-constexpr Argb kDefaultEffectColour = 0xC8000000;
 constexpr int kDefaultRenderingHint = Gdiplus::TextRenderingHintAntiAliasGridFit;
 constexpr float kAutoHeight = 30;
 
 constexpr int kHandledEvents[] = {ev::kClosing,   ev::kMouseEnter,      ev::kMouseLeave, ev::kLeftDown,
                                   ev::kLeftUp,    ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
                                   ev::kRightDoubleClick, ev::kMouseMove};
-
-
-
-
-
 
 // Measured in an empty layout rectangle, which GDI+ takes as no limit.
 float MeasureTextWidth(int parent, const std::string& text, Gdiplus::GpFont* font,
@@ -52,8 +44,6 @@ float MeasureTextWidth(int parent, const std::string& text, Gdiplus::GpFont* fon
   }
   return bounds.Width;
 }
-
-
 
 // What a text hand-over may change in the record; compared to tell whether the core already repainted.
 auto ElementTextLook(const Element& element) {
@@ -113,7 +103,7 @@ std::int32_t Label::onEvent(std::int32_t elementId, std::int32_t event, std::int
 int Label::create(const LabelCreateArgs& args) {
   if (elementId() != 0) return elementId();
 
-  fields_.style.create(args, kDefaultTextColour, kDefaultFontSize, label_alignment::kLeft, kDefaultEffectColour);
+  fields_.style.create(args.textStyle.withDefaults(kLabelTextDefaults));
   fields_.textBackground = args.textBackground.value_or(0);
   fields_.renderingHint = args.renderingHint.value_or(kDefaultRenderingHint);
   fields_.mouseTransparent = args.mouseTransparent.value_or(0);

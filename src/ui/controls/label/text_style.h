@@ -10,6 +10,34 @@
 
 namespace tvl {
 
+// Values of a text control's alignment field: horizontal and vertical placement of the text.
+namespace label_alignment {
+// 0 to 2 place the text horizontally and centre it vertically; 3 to 5 set both ways at once.
+inline constexpr int kLeft = 0;         // near (also what an absent alignment gives)
+inline constexpr int kCentre = 1;       // centre
+inline constexpr int kRight = 2;        // far
+inline constexpr int kCentreBoth = 3;   // centre both ways, which paints as kCentre does
+inline constexpr int kTopLeft = 4;      // near both ways
+inline constexpr int kBottomRight = 5;  // far both ways
+}  // namespace label_alignment
+
+// The text fields of a text control's create arguments. Each control names beside its create arguments what its
+// absent fields become; a field absent there too is 0, and the font name the UI default.
+struct TextStyleArgs {
+  std::optional<std::string> fontName = std::nullopt;  // the UI default also when no font can be made from it
+  std::optional<Argb> textColour = std::nullopt;
+  std::optional<int> fontSize = std::nullopt;
+  std::optional<int> fontStyle = std::nullopt;   // GDI+ font style bits: 1 bold, 2 italic, 4 underline, 8 strikeout
+  std::optional<int> trimming = std::nullopt;    // GDI+ string trimming; absent: the string format keeps its own
+  std::optional<int> formatFlags = std::nullopt;  // GDI+ string format flags
+  std::optional<int> alignment = std::nullopt;   // label_alignment
+  std::optional<int> effectKind = std::nullopt;  // 1: glow text
+  std::optional<Argb> effectColour = std::nullopt;  // the glow's colour
+
+  // These fields, each absent one taken from the defaults.
+  TextStyleArgs withDefaults(const TextStyleArgs& defaults) const;
+};
+
 GdipFont MakeFont(const std::string& name, int size, int style);
 
 // The face itself when a 12-unit font can be made from it, otherwise the UI default face.
@@ -56,6 +84,8 @@ struct TextLook {
   int effectKind = 0;
   Argb effectColour = 0;
 
+  // The look the fields give: absent ones 0, an absent font name or one no font can be made from the UI default.
+  static TextLook Of(const TextStyleArgs& args);
   // Takes each value the restyle arguments give; a font name only when a font can be made from it.
   void restyle(const TextRestyleArgs& args) {
     if (args.fontName) fontName = UsableFontName(args.fontName);
@@ -73,20 +103,10 @@ struct TextStyle : TextLook {
   GdipBrush textBrush;
   GdipStringFormat stringFormat;
 
-  // Takes the look from a control's create arguments (absent ones take the defaults given) and makes font,
-  // brush and a format centred both ways, then placed by the alignment.
-  template <typename CreateArgs>
-  void create(const CreateArgs& args, Argb defaultTextColour, int defaultFontSize, int defaultAlignment,
-              Argb defaultEffectColour) {
-    fontName = UsableFontName(args.fontName);
-    textColour = args.textColour.value_or(defaultTextColour);
-    fontSize = args.fontSize.value_or(defaultFontSize);
-    fontStyle = args.fontStyle.value_or(0);
-    trimming = args.trimming.value_or(0);
-    formatFlags = args.formatFlags.value_or(0);
-    alignment = args.alignment.value_or(defaultAlignment);
-    effectKind = args.effectKind.value_or(0);
-    effectColour = args.effectColour.value_or(defaultEffectColour);
+  // Takes the look of the fields (defaults already applied) and makes font, brush and a format centred both ways,
+  // then placed by the alignment; the trimming only when one is given.
+  void create(const TextStyleArgs& args) {
+    static_cast<TextLook&>(*this) = Of(args);
     makeFontAndBrush();
     makeFormat(args.trimming);
   }

@@ -1,7 +1,6 @@
 #include "ui/controls/label/text_style.h"
 
 #include "base/codepage.h"
-#include "ui/controls/label/label.h"
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
@@ -14,6 +13,30 @@ namespace {
 constexpr int kProbeFontSize = 12;
 
 }  // namespace
+
+TextStyleArgs TextStyleArgs::withDefaults(const TextStyleArgs& defaults) const {
+  return {.fontName = fontName ? fontName : defaults.fontName,
+          .textColour = textColour ? textColour : defaults.textColour,
+          .fontSize = fontSize ? fontSize : defaults.fontSize,
+          .fontStyle = fontStyle ? fontStyle : defaults.fontStyle,
+          .trimming = trimming ? trimming : defaults.trimming,
+          .formatFlags = formatFlags ? formatFlags : defaults.formatFlags,
+          .alignment = alignment ? alignment : defaults.alignment,
+          .effectKind = effectKind ? effectKind : defaults.effectKind,
+          .effectColour = effectColour ? effectColour : defaults.effectColour};
+}
+
+TextLook TextLook::Of(const TextStyleArgs& args) {
+  return {.fontName = UsableFontName(args.fontName),
+          .textColour = args.textColour.value_or(0),
+          .fontSize = args.fontSize.value_or(0),
+          .fontStyle = args.fontStyle.value_or(0),
+          .trimming = args.trimming.value_or(0),
+          .formatFlags = args.formatFlags.value_or(0),
+          .alignment = args.alignment.value_or(0),
+          .effectKind = args.effectKind.value_or(0),
+          .effectColour = args.effectColour.value_or(0)};
+}
 
 GdipFont MakeFont(const std::string& name, int size, int style) {
   return CreateFont(Utf16FromCp936(name), static_cast<float>(size), style);

@@ -25,23 +25,20 @@ inline constexpr Argb kVisited = ArgbFromColourValue(0x80);
 inline constexpr Argb kPressed = ArgbFromColourValue(0xFF0000);
 }  // namespace link_colour
 
+// What Link::create takes for text fields its arguments leave absent; the Label's defaults fill the rest.
+inline const TextStyleArgs kLinkTextDefaults = {
+    .textColour = link_colour::kNormal, .trimming = Gdiplus::StringTrimmingNone, .effectColour = 0x38000000};
+
 // The arguments of Link::create in their order; absent ones take the defaults noted. Colours are ARGB.
 struct LinkCreateArgs {
   ControlPlacement placement = {};
   std::string text = {};
   std::string url = {};  // opened on a click when it is a web address (see IsWebAddress)
-  std::optional<Argb> normalColour = std::nullopt;   // link_colour::kNormal
   std::optional<Argb> hoverColour = std::nullopt;    // link_colour::kHover
   std::optional<Argb> visitedColour = std::nullopt;  // link_colour::kVisited
   std::optional<Argb> pressedColour = std::nullopt;  // link_colour::kPressed
-  std::optional<std::string> fontName = std::nullopt;  // the UI default font name
-  std::optional<int> fontSize = std::nullopt;          // 12
-  int fontStyle = 0;
-  int trimming = 0;
-  int formatFlags = 0;
-  int alignment = 0;  // label_alignment
-  int effectKind = 0;
-  std::optional<Argb> effectColour = std::nullopt;  // 0x38000000
+  // Absent fields: kLinkTextDefaults. The text colour is the link's normal colour, the one it has at rest.
+  TextStyleArgs textStyle = {};
   int slide = 0;  // 1: the text slides five pixels right while the mouse is over it
   std::optional<int> renderingHint = std::nullopt;  // 3
   std::optional<int> visible = std::nullopt;        // 1

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kRegular = Gdiplus::FontStyleRegular;
 constexpr int kUnderline = Gdiplus::FontStyleUnderline;
-constexpr Argb kDefaultEffectColour = 0x38000000;
-constexpr int kDefaultRenderingHint = Gdiplus::TextRenderingHintAntiAliasGridFit;
 constexpr int kSlideSteps = 5;
 constexpr DWORD kSlideStepMs = 10;
 
@@ -61,7 +59,8 @@ std::int32_t Link::onLabelState(std::int32_t, std::int32_t state) {
 int Link::create(const LinkCreateArgs& args) {
   if (label_.elementId() != 0) return label_.elementId();
 
-  fields_.normalColour = args.normalColour.value_or(link_colour::kNormal);
+  const TextStyleArgs textStyle = args.textStyle.withDefaults(kLinkTextDefaults);
+  fields_.normalColour = *textStyle.textColour;
   fields_.hoverColour = args.hoverColour.value_or(link_colour::kHover);
   fields_.visitedColour = args.visitedColour.value_or(link_colour::kVisited);
   fields_.pressedColour = args.pressedColour.value_or(link_colour::kPressed);
@@ -69,22 +68,12 @@ int Link::create(const LinkCreateArgs& args) {
   fields_.slide = args.slide;
 
   // Always with width and height, so the label never sizes itself.
-  const ControlPlacement& at = args.placement;
-  const int id = label_.create({.placement = {at.parent, at.left, at.top, at.width, at.height},
+  const int id = label_.create({.placement = FullySized(args.placement),
                                 .text = args.text,
-                                .fontName = args.fontName,
-                                .textColour = fields_.normalColour,
-                                .fontSize = args.fontSize,
-                                .fontStyle = args.fontStyle,
-                                .trimming = args.trimming,
-                                .formatFlags = args.formatFlags,
-                                .alignment = args.alignment,
-                                .effectKind = args.effectKind,
-                                .effectColour = args.effectColour.value_or(kDefaultEffectColour),
-                                .renderingHint = args.renderingHint.value_or(kDefaultRenderingHint),
-                                .mouseTransparent = 0,
+                                .textStyle = textStyle,
+                                .renderingHint = args.renderingHint,
                                 .textBackground = args.textBackground,
-                                .visible = args.visible.value_or(1)});
+                                .visible = args.visible});
   if (id == 0) return 0;
 
   // A link made again after its window closed starts unvisited and at rest.

@@ -15,6 +15,10 @@
 
 namespace tvl {
 
+// What ProgressBar::create takes for text fields its arguments leave absent; the Label's defaults fill the rest.
+inline const TextStyleArgs kProgressTextDefaults = {.alignment = label_alignment::kCentreBoth,
+                                                   .effectColour = 0x64000000};
+
 // The arguments of ProgressBar::create in their order; absent ones take the defaults noted.
 struct ProgressBarCreateArgs {
   ControlPlacement placement = {};
@@ -28,15 +32,8 @@ struct ProgressBarCreateArgs {
   bool showText = false;
   // Every "<&Progress&> " (marker and one blank) is replaced by the value in decimal.
   std::optional<std::string> progressTemplate = std::nullopt;  // "<&Progress&> %"
-  std::optional<std::string> fontName = std::nullopt;          // the UI default font name
-  std::optional<Argb> textColour = std::nullopt;               // opaque black
-  std::optional<int> fontSize = std::nullopt;                  // 12
-  std::optional<int> fontStyle = std::nullopt;
-  std::optional<int> trimming = std::nullopt;
-  std::optional<int> formatFlags = std::nullopt;
-  std::optional<int> effectKind = std::nullopt;
-  std::optional<Argb> effectColour = std::nullopt;  // black with alpha 100
-  std::optional<int> visible = std::nullopt;        // 1
+  TextStyleArgs textStyle = {};  // of the text; absent fields: kProgressTextDefaults
+  std::optional<int> visible = std::nullopt;  // 1
 };
 
 // Two strips and a label moved, shown and tagged as one control.

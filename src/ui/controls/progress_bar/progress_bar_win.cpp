@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kDefaultMaximum = 100;
 constexpr FloatMargins kDefaultMargins{7, 7, 7, 7};
-constexpr Argb kDefaultEffectColour = 0x64000000;
 constexpr std::string_view kDefaultTemplate = "<&Progress&> %";
 // The blank belongs to the marker: "<&Progress&>%" is shown as it stands.
 constexpr std::string_view kProgressMarker = "<&Progress&> ";
@@ -52,8 +51,7 @@ int ProgressBar::create(const ProgressBarCreateArgs& args) {
   const FloatMargins givenMargins = args.margins.value_or(kDefaultMargins);
 
   // The strips and the text share the bar's rectangle, which the strips take as the size at the maximum.
-  const ControlPlacement& at = args.placement;
-  const SelfSizingPlacement partPlacement = {at.parent, at.left, at.top, at.width, at.height};
+  const SelfSizingPlacement partPlacement = FullySized(args.placement);
   const int id = background_.create({.placement = partPlacement,
                                      .minimum = args.minimum, .maximum = maximum, .value = maximum,
                                      .image = backgroundImage,
@@ -69,15 +67,7 @@ int ProgressBar::create(const ProgressBarCreateArgs& args) {
   if (args.showText) {
     label_.create({.placement = partPlacement,
                    .text = progressText(),
-                   .fontName = args.fontName,
-                   .textColour = args.textColour,
-                   .fontSize = args.fontSize,
-                   .fontStyle = args.fontStyle,
-                   .trimming = args.trimming,
-                   .formatFlags = args.formatFlags,
-                   .alignment = label_alignment::kCentreBoth,
-                   .effectKind = args.effectKind,
-                   .effectColour = args.effectColour.value_or(kDefaultEffectColour),
+                   .textStyle = args.textStyle.withDefaults(kProgressTextDefaults),
                    .mouseTransparent = 1,
                    .visible = args.visible});
   }

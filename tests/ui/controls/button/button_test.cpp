@@ -185,7 +185,7 @@ class ButtonTest : public BoundWindowTest {
 
   ButtonCreateArgs args(int style, float width = 120, float height = 40) const {
     return {.placement = {root, kX, kY, width, height}, .style = style,
-            .text = "OK", .fontSize = 16};
+            .text = "OK", .textStyle = {.fontSize = 16}};
   }
 
   std::vector<Call> calls;
@@ -308,8 +308,7 @@ TEST_F(ButtonTest, MouseMessagesGiveStateCallsAndNotificationsInOrder) {
 TEST_F(ButtonTest, ADisabledButtonIgnoresTheMouseAndGreysItsCaption) {
   ButtonCreateArgs a = args(button_style::kDefault);
   a.text = "WW";
-  a.textColour = kRed;
-  a.fontSize = 24;
+  a.textStyle = {.textColour = kRed, .fontSize = 24};
   const int id = button.create(a);
   button.setStateCallback(stateRecorder());
   const Element* record = FindElementRecord(id);
@@ -347,7 +346,7 @@ TEST_F(ButtonTest, StyleAndImageChangesFollowTheDisabledField) {
   const Pixels style3 = Decoded(SkinPack().GetResource(Skin(u"按钮样式_3_VadidadUZ_资源")));
   ButtonCreateArgs a = args(button_style::kDefault);
   a.text = "WW";
-  a.textColour = kRed;
+  a.textStyle.textColour = kRed;
   const int id = button.create(a);
 
   // Changing the style of a button that was never disabled keeps its caption colour.
@@ -453,8 +452,7 @@ TEST_F(ButtonTest, TheCaptionIsCentredUnlessAnAlignmentIsGiven) {
     SCOPED_TRACE(row.name);
     ButtonCreateArgs a = args(9, area.width, area.height);
     a.text = "WW";
-    a.fontSize = 20;
-    a.alignment = row.alignment;
+    a.textStyle = {.fontSize = 20, .alignment = row.alignment};
     button.create(a);
     const Ink drawn = ink();
     ASSERT_GT(drawn.count, 0);

@@ -355,16 +355,16 @@ TEST_F(CheckBoxTest, CaptionPlacement) {
       {"after the box", [](CheckBoxCreateArgs&) {}, boxEnd, boxEnd + 5, boxEnd + 20, kWidth - 3, false},
       {"shifted by the offset", [](CheckBoxCreateArgs& a) { a.captionOffset = {20, 0}; }, boxEnd + 20,
        boxEnd + 25, boxEnd + 40, kWidth - 3, false},
-      {"far alignment keeps it inside", [](CheckBoxCreateArgs& a) { a.alignment = 2; }, kWidth / 2, kWidth - 20,
+      {"far alignment keeps it inside", [](CheckBoxCreateArgs& a) { a.textStyle.alignment = 2; }, kWidth / 2, kWidth - 20,
        kWidth - 10, kWidth - 3, false},
       {"undecodable box: caption only", [](CheckBoxCreateArgs& a) { a.images.uncheckedNormal = ToBytes("junk"); }, 3, 8, 20,
        kWidth - 3, false},
-      {"unknown face: the default font", [](CheckBoxCreateArgs& a) { a.fontName = "NoSuchFace"; }, boxEnd,
+      {"unknown face: the default font", [](CheckBoxCreateArgs& a) { a.textStyle.fontName = "NoSuchFace"; }, boxEnd,
        boxEnd + 5, boxEnd + 20, kWidth - 3, false},
       {"glow caption",
        [](CheckBoxCreateArgs& a) {
-         a.effectKind = 1;
-         a.effectColour = 0xFFFF0000;
+         a.textStyle.effectKind = 1;
+         a.textStyle.effectColour = 0xFFFF0000;
        },
        kBoxSize + 5, kBoxSize + 12, boxEnd + 20, kWidth - 3, true},
   };

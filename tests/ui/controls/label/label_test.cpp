@@ -165,7 +165,7 @@ TEST_F(LabelTest, AutoSizeMeasuresTheTextWidthAndMakesTheHeightThirty) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const int id = label.create({.placement = {root, 10, 10, row.width, row.height},
-                                 .text = row.text, .fontSize = row.fontSize});
+                                 .text = row.text, .textStyle = {.fontSize = row.fontSize}});
     ASSERT_NE(id, 0);
     EXPECT_EQ(GetHeight(id), row.expectedHeight);
     if (row.expectedWidth) {
@@ -203,7 +203,7 @@ TEST_F(LabelTest, AlignmentDecidesWhereTheInkLands) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     label.create({.placement = {root, area.left, area.top, area.width, area.height},
-                  .text = "WW", .fontSize = 20, .alignment = row.alignment});
+                  .text = "WW", .textStyle = {.fontSize = 20, .alignment = row.alignment}});
     if (row.verticalAfterCreate) label.setAlignment(std::nullopt, row.verticalAfterCreate);
     const Ink drawn = ink(label);
     ASSERT_GT(drawn.count, 0);
@@ -227,7 +227,7 @@ TEST_F(LabelTest, AFaceThatMakesNoFontFallsBackToTheUiDefault) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const int id = label.create(
-        {.placement = {root, 10, 10, 200, 40}, .text = "Wg", .fontName = row.fontName});
+        {.placement = {root, 10, 10, 200, 40}, .text = "Wg", .textStyle = {.fontName = row.fontName}});
     const Element* record = FindElementRecord(id);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->fontName, row.expected);

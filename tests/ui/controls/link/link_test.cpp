@@ -68,7 +68,7 @@ class LinkTest : public BoundWindowTest {
 
   LinkCreateArgs args() const {
     return {.placement = {root, kX, kY, kWidth, kHeight}, .text = "oooo",
-            .fontSize = 20};
+            .textStyle = {.fontSize = 20}};
   }
 
   // The real cursor is somewhere else: a mouse-leave tracking request would end every hover at once.
@@ -138,7 +138,7 @@ TEST_F(LinkTest, TheMouseDecidesColourAndUnderline) {
   for (const Colours& set : sets) {
     SCOPED_TRACE(set.name);
     LinkCreateArgs a = args();
-    a.normalColour = set.normal;
+    a.textStyle.textColour = set.normal;
     a.hoverColour = set.hover;
     a.visitedColour = set.visited;
     a.pressedColour = set.pressed;
