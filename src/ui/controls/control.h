@@ -5,7 +5,9 @@
 
 #include "ui/runtime/bound_callable.h"
 
+#include <cstdint>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,6 +70,36 @@ void MoveThroughAccessors(AnyControl& control, std::optional<int> left, std::opt
   if (width) control.width(width);
   if (height) control.height(height);
 }
+
+// False once GDI+ has shut down at process exit.
+bool GdiplusRunning();
+
+// The destructor of a control that may be a process-wide object: while GDI+ runs it destroys the control. At
+// process exit, after GDI+ has shut down, nothing may be disposed, so each owner given (or each in a range of
+// owners) only lets go of its object; the loaded-image list drops its entries by itself.
+template <typename AnyControl, typename... Owners>
+void DestroyOrForget(AnyControl& control, Owners&... owners) {
+  if (GdiplusRunning()) {
+    control.destroy();
+    return;
+  }
+  auto forget = [](auto& owner) {
+    if constexpr (std::ranges::range<decltype(owner)>) {
+      for (auto& each : owner) static_cast<void>(each.release());
+    } else {
+      static_cast<void>(owner.release());
+    }
+  };
+  (forget(owners), ...);
+}
+
+// The window notification a mouse event of an element raises: 34 to 39 raise 2 to 7, 31 raises 8; 0 for any
+// other event.
+int MouseNotificationCode(int event);
+// Raises that notification for the element with the control kind. It carries the argument the controls pass on:
+// the event's first (the packed local point) for a press and a move, its second otherwise. Other events raise
+// nothing. The id is the event's: a callback called before may have destroyed the control.
+void RaiseMouseNotification(int elementId, int event, int controlKind, std::int32_t first, std::int32_t second);
 
 class Control : public ControlTag {
  public:

@@ -2,9 +2,35 @@
 
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
+#include "ui/runtime/gdiplus_state.h"
+#include "ui/runtime/window_tables.h"
 #include "ui/runtime/whole_pixels.h"
 
 namespace tvl {
+
+bool GdiplusRunning() { return CurrentGdiplusState() != nullptr; }
+
+int MouseNotificationCode(int event) {
+  namespace ev = element_event;
+  namespace note = window_notification;
+  switch (event) {
+    case ev::kLeftDown: return note::kLeftDown;
+    case ev::kLeftUp: return note::kLeftUp;
+    case ev::kLeftDoubleClick: return note::kLeftDoubleClick;
+    case ev::kRightDown: return note::kRightDown;
+    case ev::kRightUp: return note::kRightUp;
+    case ev::kRightDoubleClick: return note::kRightDoubleClick;
+    case ev::kMouseMove: return note::kMouseMove;
+    default: return 0;
+  }
+}
+
+void RaiseMouseNotification(int elementId, int event, int controlKind, std::int32_t first, std::int32_t second) {
+  const int code = MouseNotificationCode(event);
+  if (code == 0) return;
+  const bool carriesFirst = code == window_notification::kLeftDown || code == window_notification::kMouseMove;
+  RaiseWindowNotification(elementId, code, controlKind, carriesFirst ? first : second);
+}
 
 int Control::left(std::optional<int> value) { return geometry(value, GetLeft, SetLeft); }
 int Control::top(std::optional<int> value) { return geometry(value, GetTop, SetTop); }

@@ -47,7 +47,7 @@ struct ButtonCreateArgs {
   std::optional<ByteView> pressedImage = std::nullopt;
   std::optional<ByteView> disabledImage = std::nullopt;
   std::optional<FloatMargins> margins = std::nullopt;  // none
-  std::string text;
+  std::string text = {};
   TextStyleArgs textStyle = {};  // absent fields: kButtonTextDefaults
   std::optional<int> visible = std::nullopt;  // 1
 };

@@ -4,7 +4,6 @@
 #include "ui/controls/button/image_strip.h"
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/element_table.h"
-#include "ui/runtime/gdiplus_state.h"
 #include "ui/runtime/redraw.h"
 #include "ui/runtime/skin_pack.h"
 #include "ui/runtime/ui_default_font.h"
@@ -18,7 +17,6 @@ namespace tvl {
 namespace {
 
 namespace ev = element_event;
-namespace note = window_notification;
 
 constexpr Argb kDisabledTextColour = 0xFF808080;
 
@@ -60,16 +58,7 @@ const std::string& DefaultImageName(int state) {
 Button::Button() : Control(kHandledEvents) {}
 
 Button::~Button() {
-  if (CurrentGdiplusState() != nullptr) {
-    destroy();
-    return;
-  }
-  // At process exit GDI+ is already shut down, so nothing may be disposed; the loaded-image list drops its
-  // entries by itself.
-  for (ReleasableImage& image : fields_.images) image.release();
-  fields_.style.font.release();
-  fields_.style.textBrush.release();
-  fields_.style.stringFormat.release();
+  DestroyOrForget(*this, fields_.images, fields_.style.font, fields_.style.textBrush, fields_.style.stringFormat);
 }
 
 std::int32_t Button::onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second) {
@@ -78,10 +67,6 @@ std::int32_t Button::onEvent(std::int32_t elementId, std::int32_t event, std::in
     return 0;
   }
   if (this->elementId() == 0 || fields_.disabled != 0) return 0;
-  // Raised with the id only: a state callback may have destroyed this button by then.
-  auto raise = [elementId](int code, std::int32_t argument) {
-    RaiseWindowNotification(elementId, code, control_kind::kButton, argument);
-  };
   switch (event) {
     case ev::kMouseEnter:
       fields_.state = control_state::kHover;
@@ -96,27 +81,22 @@ std::int32_t Button::onEvent(std::int32_t elementId, std::int32_t event, std::in
       fields_.state = control_state::kPressed;
       show(imageOrNormal(kPressedImage));
       callStateCallback(elementId, control_state::kPressed, first);
-      raise(note::kLeftDown, first);
       break;
     case ev::kLeftUp:
       // The state stays pressed until the mouse leaves or enters again; the click counts wherever the press
       // began.
       show(imageOrNormal(kHoverImage));
       callStateCallback(elementId, control_state::kClicked, first);
-      raise(note::kLeftUp, second);
       break;
     case ev::kLeftDoubleClick:
       fields_.state = control_state::kPressed;
       show(imageOrNormal(kPressedImage));
       callStateCallback(elementId, control_state::kPressed, second);
-      raise(note::kLeftDoubleClick, second);
       break;
-    case ev::kRightDown: raise(note::kRightDown, second); break;
-    case ev::kRightUp: raise(note::kRightUp, second); break;
-    case ev::kRightDoubleClick: raise(note::kRightDoubleClick, second); break;
-    case ev::kMouseMove: raise(note::kMouseMove, first); break;
-    default: break;
+    default:
+      break;
   }
+  RaiseMouseNotification(elementId, event, control_kind::kButton, first, second);
   return 0;
 }
 

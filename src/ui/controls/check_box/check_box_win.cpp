@@ -88,9 +88,6 @@ std::int32_t CheckBox::onEvent(std::int32_t elementId, std::int32_t event, std::
     return 0;
   }
   if (fields_.disabled == 1) return 0;
-  auto raise = [elementId](int code, std::int32_t argument) {
-    RaiseWindowNotification(elementId, code, control_kind::kCheckBox, argument);
-  };
   const int normal = normalImage();
   switch (event) {
     case ev::kMouseEnter:
@@ -104,42 +101,26 @@ std::int32_t CheckBox::onEvent(std::int32_t elementId, std::int32_t event, std::
       callStateCallback(elementId, control_state::kNormal);
       break;
     case ev::kLeftDown:
+    case ev::kLeftDoubleClick:
+      // A double click comes after a press, so it toggles a second time; only the press calls back.
       fields_.state = control_state::kPressed;
       show(fields_.composed[Slot(normal + 2)] ? normal + 2 : normal);
       toggle();
-      callStateCallback(elementId, control_state::kPressed, control_kind::kCheckBox, first);
-      raise(window_notification::kLeftDown, first);
+      if (event == ev::kLeftDown) callStateCallback(elementId, control_state::kPressed, control_kind::kCheckBox, first);
       break;
     case ev::kLeftUp: {
       // The press has already toggled, so the images of the new value apply.
       const int released = normalImage();
       show(fields_.composed[Slot(released + 1)] ? released + 1 : released);
-      raise(window_notification::kLeftUp, second);
       break;
     }
-    case ev::kLeftDoubleClick:
-      fields_.state = control_state::kPressed;
-      show(fields_.composed[Slot(normal + 2)] ? normal + 2 : normal);
-      toggle();
-      raise(window_notification::kLeftDoubleClick, second);
-      break;
-    case ev::kRightDown:
-      raise(window_notification::kRightDown, second);
-      break;
-    case ev::kRightUp:
-      raise(window_notification::kRightUp, second);
-      break;
-    case ev::kRightDoubleClick:
-      raise(window_notification::kRightDoubleClick, second);
-      break;
-    case ev::kMouseMove: {
+    case ev::kMouseMove:
       fields_.mouseCallback.invoke({elementId, window_notification::kMouseMove, first, second});
-      raise(window_notification::kMouseMove, first);
       break;
-    }
     default:
       break;
   }
+  RaiseMouseNotification(elementId, event, control_kind::kCheckBox, first, second);
   return 0;
 }
 

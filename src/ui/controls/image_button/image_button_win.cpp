@@ -3,7 +3,6 @@
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
-#include "ui/runtime/gdiplus_state.h"
 #include "ui/runtime/window_tables.h"
 
 #include <utility>
@@ -31,15 +30,7 @@ Gdiplus::GpImage* Decode(const std::optional<ByteView>& bytes) { return bytes ? 
 
 ImageButton::ImageButton() : Control(kHandledEvents) {}
 
-ImageButton::~ImageButton() {
-  if (CurrentGdiplusState() != nullptr) {
-    destroy();
-    return;
-  }
-  // At process exit GDI+ is already shut down, so nothing may be disposed; the loaded-image list drops its
-  // entries by itself.
-  for (ReleasableImage& image : images_) image.release();
-}
+ImageButton::~ImageButton() { DestroyOrForget(*this, images_); }
 
 std::int32_t ImageButton::onEvent(int elementId, int event, std::int32_t first, std::int32_t second) {
   if (event == ev::kClosing) {
@@ -60,36 +51,23 @@ std::int32_t ImageButton::onEvent(int elementId, int event, std::int32_t first, 
     case ev::kLeftDown:
       show(imageOrNormal(kPressed));
       callState(element, kStatePressed);
-      callClick(element, wn::kLeftDown, kKind);
-      notify(element, wn::kLeftDown);
       break;
     case ev::kLeftUp:
       // A release over the button is its click, whichever element the press went to.
       show(imageOrNormal(kHover));
-      callClick(element, wn::kLeftUp, 0);
-      notify(element, wn::kLeftUp);
       break;
     case ev::kLeftDoubleClick:
       show(imageOrNormal(kHover));
       callState(element, kStatePressed);
-      callClick(element, wn::kLeftDoubleClick, kKind);
-      notify(element, wn::kLeftDoubleClick);
-      break;
-    case ev::kRightDown:
-      callClick(element, wn::kRightDown, kKind);
-      notify(element, wn::kRightDown);
-      break;
-    case ev::kRightUp:
-      callClick(element, wn::kRightUp, kKind);
-      notify(element, wn::kRightUp);
-      break;
-    case ev::kRightDoubleClick:
-      callClick(element, wn::kRightDoubleClick, kKind);
-      notify(element, wn::kRightDoubleClick);
       break;
     default:
       // Moved, mouse move and wheel reach the button and change nothing.
       break;
+  }
+  // Each button notification goes to the click callback, then to the window; only the click itself names no kind.
+  if (const int code = MouseNotificationCode(event); code != 0 && code != wn::kMouseMove) {
+    callClick(element, code, code == wn::kLeftUp ? 0 : kKind);
+    notify(element, code);
   }
   return 0;
 }

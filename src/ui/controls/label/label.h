@@ -25,7 +25,7 @@ inline const TextStyleArgs kLabelTextDefaults = {.textColour = 0xFF000000, .font
 struct LabelCreateArgs {
   // Absent width: the measured width of the text, 0 for an empty text. Absent height: 30, whatever the font.
   SelfSizingPlacement placement = {};
-  std::string text;
+  std::string text = {};
   TextStyleArgs textStyle = {};  // absent fields: kLabelTextDefaults
   std::optional<int> renderingHint = std::nullopt;  // 3, anti-alias with grid fit
   std::optional<int> mouseTransparent = std::nullopt;

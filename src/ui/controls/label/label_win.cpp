@@ -19,7 +19,6 @@ namespace tvl {
 namespace {
 
 namespace ev = element_event;
-namespace note = window_notification;
 
 constexpr int kDefaultRenderingHint = Gdiplus::TextRenderingHintAntiAliasGridFit;
 constexpr float kAutoHeight = 30;
@@ -63,9 +62,6 @@ Label::Label() : Control(kHandledEvents) {}
 Label::~Label() { destroy(); }
 
 std::int32_t Label::onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second) {
-  auto raise = [elementId](int code, std::int32_t argument) {
-    RaiseWindowNotification(elementId, code, control_kind::kLabel, argument);
-  };
   switch (event) {
     case ev::kClosing:
       destroy();
@@ -81,22 +77,17 @@ std::int32_t Label::onEvent(std::int32_t elementId, std::int32_t event, std::int
     case ev::kLeftDown:
       fields_.state = control_state::kPressed;
       callStateCallback(elementId, control_state::kPressed, 0, 0);
-      raise(note::kLeftDown, first);
       break;
     case ev::kLeftUp:
       // The click counts wherever the press began.
       fields_.state = control_state::kHover;
       callStateCallback(elementId, control_state::kHover, 0, 0);
       callStateCallback(elementId, control_state::kClicked, 0, 0);
-      raise(note::kLeftUp, second);
       break;
-    case ev::kLeftDoubleClick: raise(note::kLeftDoubleClick, second); break;
-    case ev::kRightDown: raise(note::kRightDown, second); break;
-    case ev::kRightUp: raise(note::kRightUp, second); break;
-    case ev::kRightDoubleClick: raise(note::kRightDoubleClick, second); break;
-    case ev::kMouseMove: raise(note::kMouseMove, first); break;
-    default: break;
+    default:
+      break;
   }
+  RaiseMouseNotification(elementId, event, control_kind::kLabel, first, second);
   return 0;
 }
 

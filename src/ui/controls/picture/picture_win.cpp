@@ -22,7 +22,6 @@ namespace tvl {
 namespace {
 
 namespace ev = element_event;
-namespace note = window_notification;
 
 constexpr int kNoOpacity = 256;
 constexpr int kFallbackPeriodMs = 150;
@@ -48,16 +47,10 @@ constexpr std::array<float, 25> IdentityMatrix() {
 // Row 4, column 4 of the 5 × 5 matrix scales alpha.
 constexpr std::size_t kAlphaScale = 3 * 5 + 3;
 
-
-
 UINT GifPeriod(const std::vector<int>& delays) {
   const std::int64_t period = delays.empty() ? 0 : delays.front() * kMsPerDelayUnit;
   if (period <= 9) return kFallbackPeriodMs;
   return static_cast<UINT>(std::min<std::int64_t>(period, USER_TIMER_MAXIMUM));
-}
-
-void RaiseNotification(std::int32_t elementId, int code, std::int32_t argument) {
-  RaiseWindowNotification(elementId, code, control_kind::kPicture, argument);
 }
 
 }  // namespace
@@ -67,6 +60,7 @@ Picture::Picture() : Control(kHandledEvents, -1) {}
 Picture::~Picture() { destroy(); }
 
 std::int32_t Picture::onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second) {
+  const int code = MouseNotificationCode(event);
   switch (event) {
     case ev::kClosing:
       destroy();
@@ -81,32 +75,26 @@ std::int32_t Picture::onEvent(std::int32_t elementId, std::int32_t event, std::i
       break;
     case ev::kLeftDown:
       fields_.state = control_state::kPressed;
-      callMouseCallback(elementId, note::kLeftDown, first, second);
+      callMouseCallback(elementId, code, first, second);
       callStateCallback(elementId, control_state::kPressed, second);
-      RaiseNotification(elementId, note::kLeftDown, first);
       break;
     case ev::kLeftUp:
-      callMouseCallback(elementId, note::kLeftUp, control_kind::kPicture, first);
+      callMouseCallback(elementId, code, control_kind::kPicture, first);
       callStateCallback(elementId, control_state::kClicked, first);
-      RaiseNotification(elementId, note::kLeftUp, second);
       break;
     case ev::kLeftDoubleClick:
     case ev::kRightDown:
     case ev::kRightUp:
-    case ev::kRightDoubleClick: {
-      // Events 36 to 39 map onto notifications 4 to 7 in the same order.
-      const int code = note::kLeftDoubleClick + (event - ev::kLeftDoubleClick);
+    case ev::kRightDoubleClick:
       callMouseCallback(elementId, code, control_kind::kPicture, first);
-      RaiseNotification(elementId, code, second);
       break;
-    }
     case ev::kMouseMove:
-      callMouseCallback(elementId, note::kMouseMove, first, second);
-      RaiseNotification(elementId, note::kMouseMove, first);
+      callMouseCallback(elementId, code, first, second);
       break;
     default:
       break;
   }
+  RaiseMouseNotification(elementId, event, control_kind::kPicture, first, second);
   return 0;
 }
 

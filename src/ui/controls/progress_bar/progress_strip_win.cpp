@@ -3,7 +3,6 @@
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
-#include "ui/runtime/gdiplus_state.h"
 #include "ui/runtime/window_tables.h"
 
 #include <algorithm>
@@ -15,31 +14,18 @@ namespace tvl {
 namespace {
 
 namespace ev = element_event;
-namespace note = window_notification;
 
 constexpr int kHandledEvents[] = {ev::kClosing, ev::kMouseEnter,      ev::kMouseLeave, ev::kLeftDown,
                                   ev::kLeftUp,  ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
                                   ev::kRightDoubleClick};
 
-
-
 }  // namespace
 
 ProgressStrip::ProgressStrip() : Control(kHandledEvents) {}
 
-ProgressStrip::~ProgressStrip() {
-  if (CurrentGdiplusState() != nullptr) {
-    destroy();
-    return;
-  }
-  // At process exit GDI+ is already shut down, so nothing may be disposed or painted.
-  fields_.image.release();
-}
+ProgressStrip::~ProgressStrip() { DestroyOrForget(*this, fields_.image); }
 
 std::int32_t ProgressStrip::onEvent(std::int32_t elementId, std::int32_t event, std::int32_t, std::int32_t) {
-  auto raise = [elementId](int code) {
-    RaiseWindowNotification(elementId, code, control_kind::kProgressStrip, 0);
-  };
   switch (event) {
     case ev::kClosing:
       destroy();
@@ -55,15 +41,12 @@ std::int32_t ProgressStrip::onEvent(std::int32_t elementId, std::int32_t event, 
     case ev::kLeftDown:
       fields_.state = control_state::kPressed;
       callStateCallback(elementId, control_state::kPressed);
-      raise(note::kLeftDown);
       break;
-    case ev::kLeftUp: raise(note::kLeftUp); break;
-    case ev::kLeftDoubleClick: raise(note::kLeftDoubleClick); break;
-    case ev::kRightDown: raise(note::kRightDown); break;
-    case ev::kRightUp: raise(note::kRightUp); break;
-    case ev::kRightDoubleClick: raise(note::kRightDoubleClick); break;
-    default: break;
+    default:
+      break;
   }
+  // A strip's notifications carry no argument.
+  RaiseMouseNotification(elementId, event, control_kind::kProgressStrip, 0, 0);
   return 0;
 }
 
