@@ -50,76 +50,57 @@ void SetShown(bool shown, Controls&... controls) {
   (controls.visible(shown), ...);
 }
 
-// A label of the page's caption look: grey text beside a check box.
-LabelCreateArgs CheckCaption(int parent, int left, int top, const char16_t* text, int width) {
-  LabelCreateArgs args;
-  args.placement.parent = parent;
-  args.placement.left = static_cast<float>(left);
-  args.placement.top = static_cast<float>(top);
-  args.placement.width = static_cast<float>(width);
-  args.placement.height = 20;
-  args.text = Cp936FromUtf16(text);
-  args.textStyle.textColour = kCaptionGrey;
-  args.textStyle.fontSize = kCaptionTextSize;
-  args.textStyle.trimming = kTrimEllipsis;
-  args.textStyle.formatFlags = kNoWrapNoClip;
-  return args;
+// The page lays its elements out in whole pixels, each with its size.
+struct At {
+  int parent;
+  int left;
+  int top;
+  int width;
+  int height;
+
+  template <typename Extent>
+  operator Placement<Extent>() const {
+    return {parent, static_cast<float>(left), static_cast<float>(top), static_cast<float>(width),
+            static_cast<float>(height)};
+  }
+};
+
+// A label of the page's caption look: grey text beside a check box, 2 pixels right of it and 2 above its top.
+LabelCreateArgs CheckCaption(int parent, ImageButton& box, int width, const char16_t* text) {
+  return {.placement = At{parent, box.left() + box.width() + 2, box.top() - 2, width, 20},
+          .text = Cp936FromUtf16(text),
+          .textStyle = {.textColour = kCaptionGrey, .fontSize = kCaptionTextSize, .trimming = kTrimEllipsis,
+                        .formatFlags = kNoWrapNoClip}};
 }
 
 ImageButtonCreateArgs CheckBoxAt(int parent, int left, int top, ByteView image, bool visible) {
-  ImageButtonCreateArgs args;
-  args.placement.parent = parent;
-  args.placement.left = static_cast<float>(left);
-  args.placement.top = static_cast<float>(top);
-  args.placement.width = kCheckBoxSize;
-  args.placement.height = kCheckBoxSize;
-  args.normalImage = image;
-  args.visible = visible;
-  return args;
+  return {.placement = At{parent, left, top, kCheckBoxSize, kCheckBoxSize}, .normalImage = image, .visible = visible};
 }
 
 ImageButtonCreateArgs InstallButtonAt(int parent, int left, int top, const std::array<Bytes, 4>& images,
                                       bool visible) {
-  ImageButtonCreateArgs args;
-  args.placement.parent = parent;
-  args.placement.left = static_cast<float>(left);
-  args.placement.top = static_cast<float>(top);
-  args.placement.width = kInstallButtonWidth;
-  args.placement.height = kInstallButtonHeight;
-  args.normalImage = images[0];
-  args.hoverImage = ByteView(images[1]);
-  args.pressedImage = ByteView(images[2]);
-  args.disabledImage = ByteView(images[3]);
-  args.visible = visible;
-  return args;
+  return {.placement = At{parent, left, top, kInstallButtonWidth, kInstallButtonHeight},
+          .normalImage = images[0],
+          .hoverImage = ByteView(images[1]),
+          .pressedImage = ByteView(images[2]),
+          .disabledImage = ByteView(images[3]),
+          .visible = visible};
 }
 
 // A caption button of the skin: its three state images.
 ImageButtonCreateArgs SkinButtonAt(int parent, int left, int top, const Bytes& normal, const Bytes& hover,
                                    const Bytes& pressed) {
-  ImageButtonCreateArgs args;
-  args.placement.parent = parent;
-  args.placement.left = static_cast<float>(left);
-  args.placement.top = static_cast<float>(top);
-  args.placement.width = 32;
-  args.placement.height = 28;
-  args.normalImage = normal;
-  args.hoverImage = ByteView(hover);
-  args.pressedImage = ByteView(pressed);
-  return args;
+  return {.placement = At{parent, left, top, 32, 28},
+          .normalImage = normal,
+          .hoverImage = ByteView(hover),
+          .pressedImage = ByteView(pressed)};
 }
 
 ButtonCreateArgs EndButtonAt(int parent, int left, int top, const char16_t* text) {
-  ButtonCreateArgs args;
-  args.placement.parent = parent;
-  args.placement.left = static_cast<float>(left);
-  args.placement.top = static_cast<float>(top);
-  args.placement.width = kInstallButtonWidth;
-  args.placement.height = kEndButtonHeight;
-  args.text = Cp936FromUtf16(text);
-  args.textStyle.fontSize = 14;
-  args.visible = 0;
-  return args;
+  return {.placement = At{parent, left, top, kInstallButtonWidth, kEndButtonHeight},
+          .text = Cp936FromUtf16(text),
+          .textStyle = {.fontSize = 14},
+          .visible = 0};
 }
 
 const std::string& Caption() {
@@ -185,44 +166,17 @@ void InstallerPage::buildUpperElements(int width, int height) {
   PageElements& e = elements_;
   InstallOptions& install = Installer().install;
 
-  SceneCreateArgs sceneArgs;
-  sceneArgs.window = window_;
-  sceneArgs.backgroundColour = kAccentGreen;
-  sceneArgs.frameKind = frame_kind::kRightAngle;
-  sceneArgs.layered = 1;
-  const int root = e.scene.create(sceneArgs);
-
-  PanelCreateArgs panel;
-  panel.placement.parent = root;
-  panel.placement.left = 9;
-  panel.placement.top = height - 109;
-  panel.placement.width = width - 17;
-  panel.placement.height = 100;
-  panel.fillColour = kWhite;
-  e.optionsPanel.create(panel);
-
-  Bytes logo = images_->GetResource("InstallLogo");
-  PictureCreateArgs logoArgs;
-  logoArgs.placement.parent = root;
-  logoArgs.placement.left = static_cast<float>(Centred(width, 380));
-  logoArgs.placement.top = 95;
-  logoArgs.placement.width = 380;
-  logoArgs.placement.height = 77;
-  logoArgs.imageBytes = ByteView(logo);
-  e.logo.create(logoArgs);
-
-  LabelCreateArgs titleArgs;
-  titleArgs.placement.parent = root;
-  titleArgs.placement.left = 12;
-  titleArgs.placement.top = 10;
-  titleArgs.placement.width = 215;
-  titleArgs.placement.height = 22;
-  titleArgs.text = Cp936FromUtf16(u"塔沃拉软件助手 2.8 安装程序");
-  titleArgs.textStyle.textColour = kWhite;
-  titleArgs.renderingHint = kClearTypeHint;
-  titleArgs.mouseTransparent = 1;
-  titleArgs.textBackground = kAccentGreen;
-  e.title.create(titleArgs);
+  const int root = e.scene.create(
+      {.window = window_, .backgroundColour = kAccentGreen, .frameKind = frame_kind::kRightAngle, .layered = 1});
+  e.optionsPanel.create({.placement = At{root, 9, height - 109, width - 17, 100}, .fillColour = kWhite});
+  const Bytes logo = images_->GetResource("InstallLogo");
+  e.logo.create({.placement = At{root, Centred(width, 380), 95, 380, 77}, .imageBytes = ByteView(logo)});
+  e.title.create({.placement = At{root, 12, 10, 215, 22},
+                  .text = Cp936FromUtf16(u"塔沃拉软件助手 2.8 安装程序"),
+                  .textStyle = {.textColour = kWhite},
+                  .renderingHint = kClearTypeHint,
+                  .mouseTransparent = 1,
+                  .textBackground = kAccentGreen});
 
   constexpr std::array<std::string_view, 4> kInstallImageNames = {"InstallButton1", "InstallButton2", "InstallButton3",
                                                                    "InstallButton4"};
@@ -234,37 +188,26 @@ void InstallerPage::buildUpperElements(int width, int height) {
   e.agreementBox.create(CheckBoxAt(root, 15, height - 32, ticked_, true));
   install.agreementAccepted = true;
 
-  LabelCreateArgs caption = CheckCaption(root, e.agreementBox.left() + e.agreementBox.width() + 2,
-                                         e.agreementBox.top() - 2, u"已阅读并接受", 85);
+  LabelCreateArgs caption = CheckCaption(root, e.agreementBox, 85, u"已阅读并接受");
   caption.renderingHint = kClearTypeHint;
   caption.textBackground = kWhite;
   e.agreementCaption.create(caption);
 
-  LinkCreateArgs link;
-  link.placement.parent = root;
-  link.placement.left = static_cast<float>(e.agreementCaption.left() + e.agreementCaption.width() - 2);
-  link.placement.top = static_cast<float>(e.agreementCaption.top());
-  link.placement.width = 85;
-  link.placement.height = 20;
-  link.text = Cp936FromUtf16(u"用户协议");
-  link.textStyle.textColour = kLinkNormal;
-  link.hoverColour = kLinkHover;
-  link.visitedColour = kLinkVisited;
-  link.renderingHint = kClearTypeHint;
-  link.textBackground = kWhite;
-  e.agreementLink.create(link);
+  // The link goes on where the caption's text ends.
+  Label& accepted = e.agreementCaption;
+  e.agreementLink.create({.placement = At{root, accepted.left() + accepted.width() - 2, accepted.top(), 85, 20},
+                          .text = Cp936FromUtf16(u"用户协议"),
+                          .hoverColour = kLinkHover,
+                          .visitedColour = kLinkVisited,
+                          .textStyle = {.textColour = kLinkNormal},
+                          .renderingHint = kClearTypeHint,
+                          .textBackground = kWhite});
   e.agreementLink.setNoOpen(1);
 
-  ButtonCreateArgs options;
-  options.placement.parent = root;
-  options.placement.left = static_cast<float>(width - 85);
-  options.placement.top = static_cast<float>(height - 38);
-  options.placement.width = 70;
-  options.placement.height = 22;
-  options.style = button_style::kDefaultAlike;
-  options.text = Cp936FromUtf16(u"安装选项");
-  options.textStyle.textColour = kOptionButtonGrey;
-  e.optionsButton.create(options);
+  e.optionsButton.create({.placement = At{root, width - 85, height - 38, 70, 22},
+                          .style = button_style::kDefaultAlike,
+                          .text = Cp936FromUtf16(u"安装选项"),
+                          .textStyle = {.textColour = kOptionButtonGrey}});
 
   const ResourcePack& skin = SkinPack();
   e.closeButton.create(SkinButtonAt(root, width - 41, 9, skin.GetResource(Cp936FromUtf16(u"关闭按钮_VadidadUZ_资源_1")),
@@ -284,63 +227,40 @@ void InstallerPage::buildOptionElements(int width, int height) {
   e.installButtonB.create(InstallButtonAt(root, Centred(width, kInstallButtonWidth), height - 59, installImages_, false));
 
   // On the folder row, like the folder caption and the edit host window: the row moves with the window's height.
-  ButtonCreateArgs browse;
-  browse.placement.parent = root;
-  browse.placement.left = static_cast<float>(width - 62);
-  browse.placement.top = static_cast<float>(height - 93);
-  browse.placement.width = 48;
-  browse.placement.height = 22;
-  browse.text = Cp936FromUtf16(u"浏览");
-  browse.textStyle.textColour = kBlack;
-  browse.textStyle.alignment = label_alignment::kCentreBoth;
-  browse.visible = 0;
-  e.browseButton.create(browse);
+  e.browseButton.create({.placement = At{root, width - 62, height - 93, 48, 22},
+                         .text = Cp936FromUtf16(u"浏览"),
+                         .textStyle = {.textColour = kBlack, .alignment = label_alignment::kCentreBoth},
+                         .visible = 0});
+  e.folderCaption.create({.placement = At{root, 15, height - 92, 100, 22},
+                          .text = Cp936FromUtf16(u"安装目录"),
+                          .textStyle = {.textColour = kAccentGreen, .fontSize = kCaptionTextSize},
+                          .renderingHint = kClearTypeHint,
+                          .mouseTransparent = 1,
+                          .textBackground = kWhite,
+                          .visible = 0});
 
-  LabelCreateArgs folder;
-  folder.placement.parent = root;
-  folder.placement.left = 15;
-  folder.placement.top = static_cast<float>(height - 92);
-  folder.placement.width = 100;
-  folder.placement.height = 22;
-  folder.text = Cp936FromUtf16(u"安装目录");
-  folder.textStyle.textColour = kAccentGreen;
-  folder.textStyle.fontSize = kCaptionTextSize;
-  folder.renderingHint = kClearTypeHint;
-  folder.mouseTransparent = 1;
-  folder.textBackground = kWhite;
-  folder.visible = 0;
-  e.folderCaption.create(folder);
-
-  LabelCreateArgs space;
-  space.placement.parent = root;
-  space.placement.left = 15;
-  space.placement.top = static_cast<float>(height - 60);
-  space.placement.width = 130;
-  space.placement.height = 22;
-  space.textStyle.textColour = kSpaceTextGrey;
-  space.textStyle.fontSize = 12;
-  space.textStyle.trimming = kTrimEllipsis;
-  space.textStyle.formatFlags = kNoWrapNoClip;
-  space.mouseTransparent = 1;
-  space.visible = 0;
+  // The two space texts, one below the other; their texts come with the folder.
+  LabelCreateArgs space = {.placement = At{root, 15, height - 60, 130, 22},
+                           .textStyle = {.textColour = kSpaceTextGrey, .fontSize = 12, .trimming = kTrimEllipsis,
+                                         .formatFlags = kNoWrapNoClip},
+                           .mouseTransparent = 1,
+                           .visible = 0};
   e.requiredSpaceText.create(space);
-  space.placement.left = static_cast<float>(e.requiredSpaceText.left());
-  space.placement.top = static_cast<float>(e.requiredSpaceText.top() + e.requiredSpaceText.height());
+  Label& required = e.requiredSpaceText;
+  space.placement = At{root, required.left(), required.top() + required.height(), 130, 22};
   e.freeSpaceText.create(space);
 
   const int boxLeft = width - 120;
   const int folderBottom = e.folderCaption.top() + e.folderCaption.height();
   e.desktopBox.create(CheckBoxAt(root, boxLeft, folderBottom + 13, ticked_, false));
   install.desktopShortcut = true;
-  LabelCreateArgs desktop = CheckCaption(root, e.desktopBox.left() + e.desktopBox.width() + 2,
-                                         e.desktopBox.top() - 2, u"桌面快捷图标", 100);
+  LabelCreateArgs desktop = CheckCaption(root, e.desktopBox, 100, u"桌面快捷图标");
   desktop.visible = 0;
   e.desktopCaption.create(desktop);
 
   e.quickLaunchBox.create(CheckBoxAt(root, e.desktopBox.left(), folderBottom + 36, ticked_, false));
   install.quickLaunch = true;
-  LabelCreateArgs quickLaunch = CheckCaption(root, e.quickLaunchBox.left() + e.quickLaunchBox.width() + 2,
-                                             e.quickLaunchBox.top() - 2, u"快速启动图标", 100);
+  LabelCreateArgs quickLaunch = CheckCaption(root, e.quickLaunchBox, 100, u"快速启动图标");
   quickLaunch.visible = 0;
   e.quickLaunchCaption.create(quickLaunch);
 }
@@ -349,41 +269,27 @@ void InstallerPage::buildEndElements(int width, int height) {
   PageElements& e = elements_;
   const int root = e.scene.rootElementId();
 
-  ProgressBarCreateArgs bar;
-  bar.placement.parent = root;
-  bar.placement.left = 20;
-  bar.placement.top = static_cast<float>(height - 70);
-  bar.placement.width = static_cast<float>(width - 40);
-  bar.placement.height = 20;
-  bar.minimum = 0;
-  bar.maximum = 100;
-  bar.value = 0;
-  bar.backgroundImage = images_->GetResource("ProgressBkg");
-  bar.valueImage = images_->GetResource("progress_fore");
-  bar.margins = FloatMargins{5, 5, 5, 5};
-  bar.showText = false;
-  bar.visible = 0;
-  e.progressBar.create(bar);
+  e.progressBar.create({.placement = At{root, 20, height - 70, width - 40, 20},
+                        .minimum = 0,
+                        .maximum = 100,
+                        .value = 0,
+                        .backgroundImage = images_->GetResource("ProgressBkg"),
+                        .valueImage = images_->GetResource("progress_fore"),
+                        .margins = FloatMargins{5, 5, 5, 5},
+                        .showText = false,
+                        .visible = 0});
 
   const int endLeft = Centred(width, kInstallButtonWidth);
   e.finishButton.create(EndButtonAt(root, endLeft, height - 90, u"立即体验"));
   e.quitButton.create(EndButtonAt(root, endLeft, height - 85, u"关闭"));
 
-  LabelCreateArgs failure;
-  failure.placement.parent = root;
-  failure.placement.left = 10;
-  failure.placement.top = static_cast<float>(e.finishButton.top() - 60);
-  failure.placement.width = static_cast<float>(width - 20);
-  failure.placement.height = 28;
-  failure.text = InstallFailureText();
-  failure.textStyle.textColour = kWhite;
-  failure.textStyle.fontSize = 15;
-  failure.textStyle.alignment = label_alignment::kCentre;
-  failure.renderingHint = kClearTypeHint;
-  failure.mouseTransparent = 1;
-  failure.textBackground = kAccentGreen;
-  failure.visible = 0;
-  e.failureText.create(failure);
+  e.failureText.create({.placement = At{root, 10, e.finishButton.top() - 60, width - 20, 28},
+                        .text = InstallFailureText(),
+                        .textStyle = {.textColour = kWhite, .fontSize = 15, .alignment = label_alignment::kCentre},
+                        .renderingHint = kClearTypeHint,
+                        .mouseTransparent = 1,
+                        .textBackground = kAccentGreen,
+                        .visible = 0});
 }
 
 std::int32_t InstallerPage::onPageClick(std::int32_t elementId, std::int32_t, std::int32_t, std::int32_t) {
