@@ -4,6 +4,7 @@
 // and its event handler.
 
 #include "ui/runtime/bound_callable.h"
+#include "ui/runtime/element_core.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,22 @@ inline constexpr int kHover = 1;
 inline constexpr int kPressed = 2;
 inline constexpr int kClicked = 4;
 }  // namespace control_state
+
+// The element events a control binds to its handler, each control taking one set: closing, entering and leaving,
+// the buttons' presses, releases and double clicks (kButtons); the same and the mouse moves (kMouse); those and
+// moved and wheel, which a button takes only so that they stop at it (kMouseAndStops).
+namespace control_events {
+namespace ev = element_event;
+inline constexpr int kButtons[] = {ev::kClosing,  ev::kMouseEnter,      ev::kMouseLeave, ev::kLeftDown,
+                                   ev::kLeftUp,   ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
+                                   ev::kRightDoubleClick};
+inline constexpr int kMouse[] = {ev::kClosing,          ev::kMouseEnter,      ev::kMouseLeave, ev::kLeftDown,
+                                 ev::kLeftUp,           ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
+                                 ev::kRightDoubleClick, ev::kMouseMove};
+inline constexpr int kMouseAndStops[] = {ev::kClosing,          ev::kMouseEnter,      ev::kMouseLeave, ev::kLeftDown,
+                                         ev::kLeftUp,           ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
+                                         ev::kRightDoubleClick, ev::kMoved,           ev::kMouseMove,  ev::kWheel};
+}  // namespace control_events
 
 // Where create puts a control: its parent (the scene's window element or a container element) and its
 // rectangle. Extent is float for controls given their size, std::optional<float> for those that can take

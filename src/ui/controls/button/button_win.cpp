@@ -20,11 +20,6 @@ namespace ev = element_event;
 
 constexpr Argb kDisabledTextColour = 0xFF808080;
 
-// Moved and wheel are taken and ignored, so they stop at the button.
-constexpr int kHandledEvents[] = {ev::kClosing,          ev::kMouseEnter,      ev::kMouseLeave, ev::kLeftDown,
-                                  ev::kLeftUp,           ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
-                                  ev::kRightDoubleClick, ev::kMoved,           ev::kMouseMove,  ev::kWheel};
-
 constexpr FloatMargins Margins(float all) { return {all, all, all, all}; }
 
 // The skin strips of the ready-made looks: how many frames each holds and how wide they are (absent: the strip's
@@ -55,7 +50,7 @@ const std::string& DefaultImageName(int state) {
 
 }  // namespace
 
-Button::Button() : Control(kHandledEvents) {}
+Button::Button() : Control(control_events::kMouseAndStops) {}
 
 Button::~Button() {
   DestroyOrForget(*this, fields_.images, fields_.style.font, fields_.style.textBrush, fields_.style.stringFormat);

@@ -20,10 +20,6 @@ namespace {
 namespace ev = element_event;
 namespace img = check_box_image;
 
-constexpr int kHandledEvents[] = {ev::kClosing,         ev::kMouseEnter, ev::kMouseLeave, ev::kLeftDown,
-                                  ev::kLeftUp,          ev::kLeftDoubleClick, ev::kRightDown, ev::kRightUp,
-                                  ev::kRightDoubleClick, ev::kMouseMove};
-
 constexpr int kDefaultFontSize = 12;
 constexpr Argb kOpaqueBlack = 0xFF000000;
 // The gap between the box and the plain caption, and between the box and the glow caption.
@@ -76,7 +72,7 @@ GdipStringFormat CaptionFormat(int formatFlags, int trimming, int alignment) {
 
 }  // namespace
 
-CheckBox::CheckBox() : Control(kHandledEvents) {}
+CheckBox::CheckBox() : Control(control_events::kMouse) {}
 
 CheckBox::~CheckBox() { destroy(); }
 

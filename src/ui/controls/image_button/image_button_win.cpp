@@ -20,15 +20,11 @@ constexpr int kStateLeft = 0;
 constexpr int kStateEntered = 1;
 constexpr int kStatePressed = 2;
 
-constexpr int kHandledEvents[] = {ev::kClosing,          ev::kMouseEnter,      ev::kMouseLeave, ev::kLeftDown,
-                                  ev::kLeftUp,           ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
-                                  ev::kRightDoubleClick, ev::kMoved,           ev::kMouseMove,  ev::kWheel};
-
 Gdiplus::GpImage* Decode(const std::optional<ByteView>& bytes) { return bytes ? ImageFromBytes(*bytes) : nullptr; }
 
 }  // namespace
 
-ImageButton::ImageButton() : Control(kHandledEvents) {}
+ImageButton::ImageButton() : Control(control_events::kMouseAndStops) {}
 
 ImageButton::~ImageButton() { DestroyOrForget(*this, images_); }
 

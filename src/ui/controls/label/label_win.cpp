@@ -23,10 +23,6 @@ namespace ev = element_event;
 constexpr int kDefaultRenderingHint = Gdiplus::TextRenderingHintAntiAliasGridFit;
 constexpr float kAutoHeight = 30;
 
-constexpr int kHandledEvents[] = {ev::kClosing,   ev::kMouseEnter,      ev::kMouseLeave, ev::kLeftDown,
-                                  ev::kLeftUp,    ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
-                                  ev::kRightDoubleClick, ev::kMouseMove};
-
 // Measured in an empty layout rectangle, which GDI+ takes as no limit.
 float MeasureTextWidth(int parent, const std::string& text, Gdiplus::GpFont* font,
                        Gdiplus::GpStringFormat* format) {
@@ -57,7 +53,7 @@ void RepaintIfShown(int id) {
 
 }  // namespace
 
-Label::Label() : Control(kHandledEvents) {}
+Label::Label() : Control(control_events::kMouse) {}
 
 Label::~Label() { destroy(); }
 

@@ -13,11 +13,6 @@ namespace {
 
 namespace ev = element_event;
 
-// Closing, and the mouse events, which a mouse-transparent element only gets when sent to it directly.
-constexpr int kHandledEvents[] = {ev::kClosing,        ev::kMouseEnter, ev::kMouseLeave, ev::kLeftDown,
-                                  ev::kLeftUp,         ev::kLeftDoubleClick, ev::kRightDown, ev::kRightUp,
-                                  ev::kRightDoubleClick};
-
 constexpr int kNoElement = -1;
 
 void DrawPicture(Gdiplus::GpGraphics* graphics, ByteView pictureData, int naturalSize, const FloatRect& area) {
@@ -35,7 +30,8 @@ void DrawPicture(Gdiplus::GpGraphics* graphics, ByteView pictureData, int natura
 
 }  // namespace
 
-Panel::Panel() : Control(kHandledEvents, kNoElement) {}
+// Closing, and the mouse events, which a mouse-transparent element only gets when sent to it directly.
+Panel::Panel() : Control(control_events::kButtons, kNoElement) {}
 
 Panel::~Panel() { destroy(); }
 

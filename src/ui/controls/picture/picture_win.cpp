@@ -30,10 +30,6 @@ constexpr UINT kPausedPeriod = static_cast<UINT>(-1);
 // Frame delays are in hundredths of a second.
 constexpr std::int64_t kMsPerDelayUnit = 10;
 
-constexpr int kHandledEvents[] = {ev::kClosing,   ev::kMouseEnter,      ev::kMouseLeave, ev::kLeftDown,
-                                  ev::kLeftUp,    ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
-                                  ev::kRightDoubleClick, ev::kMouseMove};
-
 // Set while a tick dispatches queued messages. A tick arriving inside that dispatch still advances and draws
 // but does not dispatch again, so ticks slower than their period cannot nest without bound.
 bool dispatchingForTick = false;
@@ -55,7 +51,7 @@ UINT GifPeriod(const std::vector<int>& delays) {
 
 }  // namespace
 
-Picture::Picture() : Control(kHandledEvents, -1) {}
+Picture::Picture() : Control(control_events::kMouse, -1) {}
 
 Picture::~Picture() { destroy(); }
 

@@ -15,13 +15,9 @@ namespace {
 
 namespace ev = element_event;
 
-constexpr int kHandledEvents[] = {ev::kClosing, ev::kMouseEnter,      ev::kMouseLeave, ev::kLeftDown,
-                                  ev::kLeftUp,  ev::kLeftDoubleClick, ev::kRightDown,  ev::kRightUp,
-                                  ev::kRightDoubleClick};
-
 }  // namespace
 
-ProgressStrip::ProgressStrip() : Control(kHandledEvents) {}
+ProgressStrip::ProgressStrip() : Control(control_events::kButtons) {}
 
 ProgressStrip::~ProgressStrip() { DestroyOrForget(*this, fields_.image); }
 
