@@ -82,6 +82,10 @@ class InstallerPage final : public InstallPage {
   // `installDir`, elements 12 to 24. Then registers the page with the install job. images is the installer's
   // own image pack and must outlive the page.
   void build(HWND window, const ResourcePack& images);
+  // build in two steps, so that the Welcome state can be on the screen before the elements it does not show
+  // exist: buildWelcome does all but elements 12 to 24, buildHidden makes them, from the same size.
+  void buildWelcome(HWND window, const ResourcePack& images);
+  void buildHidden();
 
   // The Scene's handler for window notification 3 (a click): acts on the first page element that matches.
   std::int32_t onPageClick(std::int32_t elementId, std::int32_t code, std::int32_t kind, std::int32_t argument);
@@ -130,6 +134,8 @@ class InstallerPage final : public InstallPage {
   Bytes unticked_;
   Bytes ticked_;
   std::array<Bytes, 4> installImages_;
+  int width_ = 0;
+  int height_ = 0;
   PageElements elements_;
   EditHost editHost_;
 };

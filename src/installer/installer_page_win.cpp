@@ -136,14 +136,19 @@ InstallerPage::~InstallerPage() {
 }
 
 void InstallerPage::build(HWND window, const ResourcePack& images) {
+  buildWelcome(window, images);
+  buildHidden();
+}
+
+void InstallerPage::buildWelcome(HWND window, const ResourcePack& images) {
   window_ = window;
   images_ = &images;
   RECT rect{};
   ::GetWindowRect(window, &rect);
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
+  width_ = rect.right - rect.left;
+  height_ = rect.bottom - rect.top;
 
-  buildUpperElements(width, height);
+  buildUpperElements(width_, height_);
 
   PageElements& e = elements_;
   e.scene.addNotificationHandler(kClickNotification, MakeBoundCallable(this, &InstallerPage::onPageClick));
@@ -152,14 +157,17 @@ void InstallerPage::build(HWND window, const ResourcePack& images) {
 
   Installer().install.installDir = DefaultInstallDir();
 
-  buildOptionElements(width, height);
-  buildEndElements(width, height);
-
   // On top of the Scene's procedure, so that a close request is judged before the Scene frees the page.
   ::SetPropW(window, kPageProperty, this);
   sceneProcedure_ = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageWindowProcedure)));
   SetInstallPage(this);
+}
+
+void InstallerPage::buildHidden() {
+  if (window_ == nullptr) return;
+  buildOptionElements(width_, height_);
+  buildEndElements(width_, height_);
 }
 
 void InstallerPage::buildUpperElements(int width, int height) {

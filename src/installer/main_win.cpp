@@ -86,7 +86,11 @@ void BuildInstallerPage(InstallerPage& page, HWND window, const std::optional<Fo
   MarkPhase("font chosen");
   // A pack that does not load leaves the page without its pictures; it is built anyway.
   LoadEmbeddedPack(InstallerImagePack(), EmbeddedData::InstallerImagePack);
-  page.build(window, InstallerImagePack());
+  {
+    // The window is hidden until the Welcome state is whole: it is put to the screen once, not once per element.
+    const HeldPresentation held(window);
+    page.buildWelcome(window, InstallerImagePack());
+  }
   MarkPhase("page built");
   ChooseWizardFolder(given);
   StartOsNameWorker();
@@ -168,6 +172,14 @@ int Run(HINSTANCE instance) {
         OnMainWindowCreate(page, window, reading);
       })) {
     return 1;
+  }
+  // The elements the Welcome state does not show are made once it is on the screen: the window's creation has
+  // sent its first size message by now, whose repaint puts the page to the screen. Made hidden, they change no
+  // pixel; the message loop, and with it any click, starts after them.
+  if (!silent) {
+    const HeldPresentation held(page.window());
+    page.buildHidden();
+    MarkPhase("hidden elements built");
   }
 
   MSG message;

@@ -29,4 +29,19 @@ void ReleaseWindow(HWND window);
 void RepaintRootElement(HWND window);
 void SetFixedSize(HWND window, int fixedSize);
 
+// While it lives, nothing of the window is presented, neither whole nor a repaint's changes; repaints still paint
+// its foreground bitmap. At its end what was held back is presented at once (all the repaints' changes, or the
+// whole window), so the window shows what the held presentations would have left. For building a window's tree,
+// where each element's own repaint would otherwise put the window to the screen again.
+class HeldPresentation {
+ public:
+  explicit HeldPresentation(HWND window);
+  ~HeldPresentation();
+  HeldPresentation(const HeldPresentation&) = delete;
+  HeldPresentation& operator=(const HeldPresentation&) = delete;
+
+ private:
+  HWND window_;
+};
+
 }  // namespace tvl

@@ -75,6 +75,33 @@ RECT SubtreeArea(TablePosition position) {
   return area;
 }
 
+// Windows whose presentation a HeldPresentation holds back, one entry per live holder.
+std::vector<HWND>& HeldWindows() {
+  static std::vector<HWND> windows;
+  return windows;
+}
+
+bool IsHeld(HWND window) {
+  const std::vector<HWND>& held = HeldWindows();
+  return std::find(held.begin(), held.end(), window) != held.end();
+}
+
+// What a held window was asked to present meanwhile: the changes of its repaints, or the whole window.
+enum class Owed { Changes, Whole };
+
+std::map<HWND, Owed>& OwedPresentations() {
+  static std::map<HWND, Owed> owed;
+  return owed;
+}
+
+// True when the window's presentation is held; what was asked is then owed.
+bool HoldBack(HWND window, Owed owed) {
+  if (!IsHeld(window)) return false;
+  auto [entry, added] = OwedPresentations().try_emplace(window, owed);
+  if (owed == Owed::Whole) entry->second = Owed::Whole;
+  return true;
+}
+
 void PresentChanges(HWND window);
 
 // Repaints go into the foreground bitmap of the element's window; a repaint presents only the area it changed.
@@ -174,7 +201,8 @@ bool Present(HWND window, const RECT& area, bool whole) {
 
 // Presents what the repaints since the last presentation changed, as a part of the window where it can.
 void PresentChanges(HWND window) {
-  if (GetWindowInt(window, p::kSuppressRedraw) == 1) return;
+  // Held, the changes and their painting time add up until the hold ends.
+  if (GetWindowInt(window, p::kSuppressRedraw) == 1 || HoldBack(window, Owed::Changes)) return;
   PresentState& state = PresentStates()[window];
   const SIZE size = WindowSize(window);
   RECT area{};
@@ -246,7 +274,7 @@ int AttachWindow(HWND window, Layered layered) {
 }
 
 void PresentWindow(HWND window) {
-  if (GetWindowInt(window, p::kSuppressRedraw) == 1) return;
+  if (GetWindowInt(window, p::kSuppressRedraw) == 1 || HoldBack(window, Owed::Whole)) return;
   const SIZE size = WindowSize(window);
   Present(window, {0, 0, size.cx, size.cy}, true);
   PresentState& state = PresentStates()[window];
@@ -307,6 +335,25 @@ void RepaintRootElement(HWND window) {
 
 void SetFixedSize(HWND window, int fixedSize) {
   if (TablePosition position = RootPosition(window); position != 0) ElementAt(position).fixedSize = fixedSize;
+}
+
+HeldPresentation::HeldPresentation(HWND window) : window_(window) { HeldWindows().push_back(window); }
+
+HeldPresentation::~HeldPresentation() {
+  std::vector<HWND>& held = HeldWindows();
+  held.erase(std::find(held.begin(), held.end(), window_));
+  if (IsHeld(window_)) return;
+  auto entry = OwedPresentations().find(window_);
+  if (entry == OwedPresentations().end()) return;
+  const Owed owed = entry->second;
+  OwedPresentations().erase(entry);
+  // A window released meanwhile has no surfaces left to show.
+  if (GetWindowInt(window_, p::kRootElement) == 0) return;
+  if (owed == Owed::Whole) {
+    const SIZE size = WindowSize(window_);
+    AddDirty(PresentStates()[window_].dirty, {0, 0, size.cx, size.cy});
+  }
+  PresentChanges(window_);
 }
 
 }  // namespace tvl

@@ -4,6 +4,7 @@
 
 #include "ui/runtime/window_tables.h"
 #include "ui/window/scene_window_procedure.h"
+#include "ui/window/window_property_access.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,20 @@ constexpr std::uint32_t kMarker = 0x12345678;
 
 class WindowBindingTest : public BoundWindowTest {
  protected:
-  HBITMAP windowBitmap() const { return reinterpret_cast<HBITMAP>(property(p::kWindowBitmap)); }
+  HBITMAP windowBitmap(HWND window = nullptr) const {
+    return GetWindowPointer<HBITMAP>(window ? window : hwnd(), p::kWindowBitmap);
+  }
   Gdiplus::GpBitmap* foreground() const { return reinterpret_cast<Gdiplus::GpBitmap*>(property(p::kForegroundBitmap)); }
 
   // Writes a marker into the window bitmap: presenting clears it, so its survival means nothing was presented.
-  void markWindowBitmap() const {
+  void markWindowBitmap(HWND window = nullptr) const {
     DIBSECTION section{};
-    ASSERT_EQ(::GetObjectW(windowBitmap(), sizeof(section), &section), static_cast<int>(sizeof(section)));
+    ASSERT_EQ(::GetObjectW(windowBitmap(window), sizeof(section), &section), static_cast<int>(sizeof(section)));
     ::GdiFlush();
     *static_cast<std::uint32_t*>(section.dsBm.bmBits) = kMarker;
   }
-  bool markerSurvived() const {
-    Pixels pixels = ReadDib(windowBitmap());
+  bool markerSurvived(HWND window = nullptr) const {
+    Pixels pixels = ReadDib(windowBitmap(window));
     return !pixels.values.empty() && pixels.at(0, pixels.height - 1) == kMarker;
   }
 };
@@ -179,6 +182,56 @@ INSTANTIATE_TEST_SUITE_P(BothKinds, PartialPresentTest, testing::Values(Layered:
                          [](const testing::TestParamInfo<Layered>& info) {
                            return info.param == Layered::Yes ? "Layered" : "Ordinary";
                          });
+
+TEST_F(WindowBindingTest, AHeldWindowPaintsButIsPresentedOnlyWhenTheLastHoldEnds) {
+  attach(Layered::Yes, 160, 100);
+  TestWindow other(300, 40, 100, 60);
+  AttachWindow(other.get(), Layered::Yes);
+  markWindowBitmap();
+  { const HeldPresentation idle(hwnd()); }
+  EXPECT_TRUE(markerSurvived()) << "presented although nothing was held back";
+  {
+    const HeldPresentation outer(hwnd());
+    {
+      const HeldPresentation inner(hwnd());
+      box(root, {0, 0, 160, 100}, 0xFF0000FF);
+      box(root, {20, 20, 60, 40}, kRed);
+      PresentWindow(hwnd());
+      EXPECT_PRED3(Near, ReadPixels(foreground()).at(40, 40), kRed, 2) << "repaints still paint";
+      // Only the held window waits.
+      markWindowBitmap(other.get());
+      PresentWindow(other.get());
+      EXPECT_FALSE(markerSurvived(other.get()));
+    }
+    EXPECT_TRUE(markerSurvived()) << "presented while another hold was still on";
+  }
+  EXPECT_FALSE(markerSurvived());
+
+  // Shown after the hold without any further repaint, the window has its whole picture.
+  ::SetWindowPos(hwnd(), HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  Pixels screen;
+  const bool shown = PumpUntil([&] {
+    screen = ReadScreen(40, 40, 160, 100);
+    return Near(screen.at(40, 40), kRed, 8) && Near(screen.at(120, 80), 0xFF0000FF, 8);
+  });
+  EXPECT_TRUE(shown) << Hex(screen.at(40, 40)) << " " << Hex(screen.at(120, 80));
+
+  // Held once it is on the screen, a repaint's changes wait too and come when the hold ends. The marker lies in
+  // the bottom left corner, under the new box.
+  constexpr Argb kGreen = 0xFF00FF00;
+  {
+    const HeldPresentation held(hwnd());
+    markWindowBitmap();
+    box(root, {0, 70, 40, 30}, kGreen);
+    EXPECT_TRUE(markerSurvived()) << "a repaint's changes were presented while held";
+  }
+  EXPECT_FALSE(markerSurvived());
+  const bool changed = PumpUntil([&] {
+    screen = ReadScreen(40, 40, 160, 100);
+    return Near(screen.at(20, 85), kGreen, 8) && Near(screen.at(40, 40), kRed, 8);
+  });
+  EXPECT_TRUE(changed) << Hex(screen.at(20, 85)) << " " << Hex(screen.at(40, 40));
+}
 
 TEST_F(WindowBindingTest, TheFirstSizeMessageKeepsTheSurfacesAndLaterOnesRebuildThem) {
   attach(Layered::Yes);
