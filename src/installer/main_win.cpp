@@ -1,5 +1,6 @@
 // The installer's entry: start-up in its fixed order, then the message loop.
 
+#include "base/callback_guard.h"
 #include "base/codepage.h"
 #include "base/decimal_text.h"
 #include "base/distribution_tags.h"
@@ -176,9 +177,12 @@ int Run(HINSTANCE instance) {
   // The elements the Welcome state does not show are made once it is on the screen: the window's creation has
   // sent its first size message by now, whose repaint puts the page to the screen. Made hidden, they change no
   // pixel; the message loop, and with it any click, starts after them.
+  // Guarded like the window's creation, where they were made before: a failure leaves the page without them.
   if (!silent) {
-    const HeldPresentation held(page.window());
-    page.buildHidden();
+    GuardCallback("building the page's hidden elements", [&page] {
+      const HeldPresentation held(page.window());
+      page.buildHidden();
+    });
     MarkPhase("hidden elements built");
   }
 
