@@ -1,6 +1,8 @@
 #include "ui/window/repaint_times.h"
 
-#include <cstdio>
+#include "base/decimal_text.h"
+
+#include <string>
 
 namespace tvl {
 namespace {
@@ -49,14 +51,21 @@ RepaintSpan::~RepaintSpan() {
 void RecordRepaint(bool whole, std::int64_t paintTicks, std::int64_t presentTicks, const RECT& area) {
   const TimesFile& times = Times();
   if (times.file == INVALID_HANDLE_VALUE) return;
-  char line[160];
-  const int length = std::snprintf(line, sizeof line, "repaint\t%s\t%.1f\t%.1f\t%ld %ld %ld %ld\n",
-                                   whole ? "whole" : "part", static_cast<double>(paintTicks) / times.ticksPerMicrosecond,
-                                   static_cast<double>(presentTicks) / times.ticksPerMicrosecond, area.left, area.top,
-                                   area.right, area.bottom);
-  if (length <= 0 || length >= static_cast<int>(sizeof line)) return;
+  // Microseconds in tenths, written without the C library's formatted output (which would link all of printf).
+  const auto tenths = [&times](std::int64_t ticks) {
+    const auto count =
+        static_cast<std::uint64_t>(static_cast<double>(ticks) * 10.0 / times.ticksPerMicrosecond + 0.5);
+    return PaddedDecimal(count / 10) + "." + PaddedDecimal(count % 10);
+  };
+  const auto wholeNumber = [](long value) {
+    const auto magnitude = static_cast<std::uint64_t>(value);
+    return value < 0 ? "-" + PaddedDecimal(0 - magnitude) : PaddedDecimal(magnitude);
+  };
+  const std::string line = std::string("repaint\t") + (whole ? "whole" : "part") + "\t" + tenths(paintTicks) + "\t" +
+                           tenths(presentTicks) + "\t" + wholeNumber(area.left) + " " + wholeNumber(area.top) + " " +
+                           wholeNumber(area.right) + " " + wholeNumber(area.bottom) + "\n";
   DWORD written = 0;
-  ::WriteFile(times.file, line, static_cast<DWORD>(length), &written, nullptr);
+  ::WriteFile(times.file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 }  // namespace tvl
