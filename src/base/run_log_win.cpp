@@ -22,17 +22,6 @@ struct RunLogFile {
   CRITICAL_SECTION writing;
 };
 
-class Held {
- public:
-  explicit Held(CRITICAL_SECTION& section) : section_(section) { ::EnterCriticalSection(&section_); }
-  ~Held() { ::LeaveCriticalSection(&section_); }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-
- private:
-  CRITICAL_SECTION& section_;
-};
-
 RunLogFile& Log() {
   static RunLogFile log;
   return log;
@@ -78,7 +67,7 @@ void LogLine(std::string_view text) {
   line.append(text);
   line.append("\r\n");
   // One write per line: a line is never split by another thread's, and is in the file once this returns.
-  Held held(log.writing);
+  EnteredSection held(log.writing);
   DWORD written = 0;
   ::WriteFile(log.file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }

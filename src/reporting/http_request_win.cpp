@@ -71,7 +71,7 @@ class RequestInFlight {
   // handle is then closed at once).
   bool keep(HINTERNET handle) {
     if (!handle) return false;
-    Locked locked(lock_);
+    EnteredSection locked(lock_);
     if (cancelled_ || handleCount_ == handles_.size()) {
       ::InternetCloseHandle(handle);
       return false;
@@ -82,12 +82,12 @@ class RequestInFlight {
 
   // Closes the handles, newest first, if nobody has.
   void closeHandles() {
-    Locked locked(lock_);
+    EnteredSection locked(lock_);
     while (handleCount_ > 0) ::InternetCloseHandle(handles_[--handleCount_]);
   }
 
   void cancel() {
-    Locked locked(lock_);
+    EnteredSection locked(lock_);
     cancelled_ = true;
     while (handleCount_ > 0) ::InternetCloseHandle(handles_[--handleCount_]);
   }
@@ -95,12 +95,12 @@ class RequestInFlight {
   // Called by the thread as its last step, and by the caller that stops waiting for it. Whichever comes
   // second sees the other's mark; an abandoned thread is counted until it ends.
   void markThreadEnded() {
-    Locked locked(lock_);
+    EnteredSection locked(lock_);
     threadEnded_ = true;
     if (abandoned_) --abandonedRequests;
   }
   void abandon() {
-    Locked locked(lock_);
+    EnteredSection locked(lock_);
     if (threadEnded_) return;
     abandoned_ = true;
     ++abandonedRequests;
@@ -114,17 +114,6 @@ class RequestInFlight {
   std::optional<Exchange> exchange;
 
  private:
-  class Locked {
-   public:
-    explicit Locked(CRITICAL_SECTION& section) : section_(section) { ::EnterCriticalSection(&section_); }
-    ~Locked() { ::LeaveCriticalSection(&section_); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-   private:
-    CRITICAL_SECTION& section_;
-  };
-
   CRITICAL_SECTION lock_;
   bool cancelled_ = false;
   bool threadEnded_ = false;
