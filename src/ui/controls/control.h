@@ -114,7 +114,7 @@ void DestroyOrForget(AnyControl& control, Owners&... owners) {
 // other event.
 int MouseNotificationCode(int event);
 // Raises that notification for the element with the control kind. It carries the argument the controls pass on:
-// the event's first (the packed local point) for a press and a move, its second otherwise. Other events raise
+// the event's first (the packed local point) for a left press and a move, its second otherwise. Other events raise
 // nothing. The id is the event's: a callback called before may have destroyed the control.
 void RaiseMouseNotification(int elementId, int event, int controlKind, std::int32_t first, std::int32_t second);
 
