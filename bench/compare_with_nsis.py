@@ -1,22 +1,29 @@
 #!/usr/bin/env python3
 """Our installer against an NSIS installer of the same payload, side by side in one Wine prefix.
 
-    python3 bench/compare_with_nsis.py [--runs N] [--warm-ups N] [--unpack-runs N]
+    python3 bench/compare_with_nsis.py [--runs N] [--warm-ups N] [--unpack-runs N] [--no-twin]
 
-Builds what it needs (the x86_64 tree that the tests run, and the i686 release for its size), makes an NSIS
-installer (Target amd64-unicode, zlib) from the very files inside the payload archive our build embeds, with
-the same uninstall entry values and the same shortcuts, and then under Wine:
+Measures two builds of ours, each against NSIS built for its own machine: the release (dist/i686/TvlInstall.exe,
+tree build/windows-i686) against NSIS Target x86-unicode, the main rows; then its x86_64 twin
+(dist/x64/TvlInstall.exe, tree build/windows-x64) against NSIS Target amd64-unicode. For each it builds what it
+needs, makes an NSIS installer (zlib) from the very files inside the payload archive that build embeds, with the
+same uninstall entry values and the same shortcuts, and then under Wine, with that tree's own helper programs
+(so a 32-bit installer is raced by a 32-bit helper):
 
 - runs both silent installs alternately into a clean state (bench/install_race.cpp), with the statistics and
-  promotion services as loopback fakes that answer at once;
+  promotion services as loopback fakes that answer at once (the release's report host names are routed to them
+  in a mount namespace of this process, tests/harness/report_hosts.py, which needs root);
 - times our unpack step against inflating and writing the same archive with zlib directly
   (bench/unpack_bench.cpp);
+- starts our wizard and an NSIS Modern UI 2 one of the same target in turns until their first page is on the
+  screen, then hovers over our install button (time_wizards, time_hover);
 
 and prints medians, peak memory, the size each installer adds beyond its compressed payload, and the ratios.
 """
 
 import argparse
 import collections
+import filecmp
 import os
 import re
 import shutil
@@ -32,7 +39,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "harness"))
 
 from fake_services import BuildSettings, FakeServices  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from wine_env import WineEnv, wine_argv  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import size_map  # noqa: E402
@@ -40,6 +47,42 @@ from screen_watch import Screen  # noqa: E402
 
 X64 = os.path.join(ROOT, "build", "windows-x64")
 I686 = os.path.join(ROOT, "build", "windows-i686")
+
+
+class Build:
+    """A build of ours and the NSIS target it is measured against. key: its folder in the prefix."""
+
+    def __init__(self, title, key, tree, installer, nsis_target):
+        self.title = title
+        self.key = key
+        self.tree = tree
+        self.installer = installer
+        self.nsis_target = nsis_target
+
+    @property
+    def preset(self):
+        return os.path.basename(self.tree)
+
+    @property
+    def payload_zip(self):
+        return os.path.join(self.tree, "resources", "payload.zip")
+
+    @property
+    def settings(self):
+        return BuildSettings.from_cache(self.tree)
+
+    def check_installer(self):
+        """Fails unless the installer in dist/ is the one its tree linked (the tree's payload, settings and
+        helpers are read beside it)."""
+        linked = os.path.join(self.tree, "src", "installer", "TvlInstall.exe")
+        if not filecmp.cmp(self.installer, linked, shallow=False):
+            raise RuntimeError(f"{os.path.relpath(self.installer, ROOT)} differs from {os.path.relpath(linked, ROOT)}: "
+                               "build again")
+
+
+RELEASE = Build("The i686 release", "i686", I686, os.path.join(ROOT, "dist", "i686", "TvlInstall.exe"),
+                "x86-unicode")
+TWIN = Build("The x86_64 twin", "x64", X64, os.path.join(ROOT, "dist", "x64", "TvlInstall.exe"), "amd64-unicode")
 
 DISPLAY_NAME = "塔沃拉软件助手"
 PUBLISHER = "塔沃拉软件"
@@ -53,16 +96,25 @@ def sh(args, **kwargs):
     return subprocess.run(args, check=True, **kwargs)
 
 
-def build(release=True):
-    """Both Windows trees (without release, only the x86_64 one), through the project's own build when a tree is
+def build(builds):
+    """The installer and the helper programs of each build's tree, through the project's own build when a tree is
     missing."""
-    trees = [X64, I686] if release else [X64]
-    if not all(os.path.isfile(os.path.join(tree, "build.ninja")) for tree in trees):
-        sh([os.path.join(ROOT, "scripts", "build")])
+    missing = [subject.preset for subject in builds
+               if not os.path.isfile(os.path.join(subject.tree, "build.ninja"))]
+    if missing:
+        sh([os.path.join(ROOT, "scripts", "build"), *missing])
     sh(["bash", "-c", f'source "{ROOT}/scripts/lib/deps.sh" && tvl_install_packages'])
-    sh(["cmake", "--build", X64, "--target", "TvlInstall", "install_race", "unpack_bench"], stdout=subprocess.DEVNULL)
-    if release:
-        sh(["cmake", "--build", I686, "--target", "TvlInstall"], stdout=subprocess.DEVNULL)
+    for subject in builds:
+        sh(["cmake", "--build", subject.tree, "--target", "TvlInstall", "install_race", "unpack_bench"],
+           stdout=subprocess.DEVNULL)
+
+
+def route_report_hosts(settings):
+    """Makes a build's report host names (the release's are the vendor's) reach the fake services in every program
+    this process starts from now on; nothing for a build that reports to addresses."""
+    if settings.named_hosts():
+        from report_hosts import route_report_hosts as route
+        route(settings)
 
 
 # -- the NSIS installer --------------------------------------------------------------------------------------
@@ -76,12 +128,13 @@ MUI_PAGES = [
 ]
 
 
-def nsis_script(payload_dir, entries, home_url, out_file="TvlInstall-nsis.exe", pages=()):
+def nsis_script(payload_dir, entries, home_url, target, out_file="TvlInstall-nsis.exe", pages=()):
     """The script of an installer that does what ours does in a silent install: the files, the entry, the
-    shortcuts. Files get the time of their writing, as ours do. pages: the wizard's, none for a silent one."""
+    shortcuts. Files get the time of their writing, as ours do. target: NSIS's (x86-unicode, amd64-unicode).
+    pages: the wizard's, none for a silent one."""
     lines = [
         "Unicode true",
-        "Target amd64-unicode",
+        f"Target {target}",
         "SetCompressor zlib",
         f'Name "{DISPLAY_NAME}"',
         f'OutFile "{out_file}"',
@@ -132,14 +185,14 @@ def nsis_script(payload_dir, entries, home_url, out_file="TvlInstall-nsis.exe", 
     return "\ufeff" + "\r\n".join(lines) + "\r\n"
 
 
-def make_nsis_installer(work, payload_zip, home_url, out_file="TvlInstall-nsis.exe", pages=()):
+def make_nsis_installer(work, payload_zip, home_url, target, out_file="TvlInstall-nsis.exe", pages=()):
     payload_dir = os.path.join(work, "payload")
     with zipfile.ZipFile(payload_zip) as archive:
         entries = archive.namelist()
         archive.extractall(payload_dir)
     script = os.path.join(work, out_file + ".nsi")
     with open(script, "w", encoding="utf-8", newline="") as f:
-        f.write(nsis_script(payload_dir, entries, home_url, out_file, pages))
+        f.write(nsis_script(payload_dir, entries, home_url, target, out_file, pages))
     result = sh(["makensis", "-V4", "-NOCD", script], cwd=work, capture_output=True, text=True)
     match = re.search(r"Install data:\s+(\d+) / (\d+) bytes", result.stdout)
     if not match:
@@ -252,6 +305,14 @@ def end_processes(prefix, needles, screen, timeout=20.0):
     raise RuntimeError("the wizard's processes or windows did not go away: " + ", ".join(needles))
 
 
+def start_wine(env, path, run_env):
+    """Starts a Windows program of the prefix with the loader of its own machine type, so that the process (and
+    the pid whose memory is read) is the program itself, not a loader that hands it on."""
+    args, loader_env = wine_argv(["wine", path], env.prefix)
+    return subprocess.Popen(args, env={**run_env, **loader_env}, start_new_session=True, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
 def time_wizards(env, wizards, runs, warm_ups, settle=1.0):
     """({label: [(seconds until the first page is on the screen, peak KiB while it is shown, marks)]}, the colours
     of each page, [(the whole-page repaint, the hover's repaints)] of ours). wizards: (label, Windows path, texts
@@ -285,8 +346,7 @@ def _time_wizards(env, screen, wizards, runs, warm_ups, settle):
             screen.move_pointer(0, 0)
             wall_clock = time.time()
             started = time.perf_counter()
-            proc = subprocess.Popen(["wine", path], env=run_env, start_new_session=True, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
+            proc = start_wine(env, path, run_env)
             seconds, window = screen.wait_for_window(WATCH_POINTS, expected.get(label), started)
             if seconds is None:
                 raise RuntimeError(f"{label}: no page on the screen within 30 s")
@@ -309,8 +369,7 @@ def _time_wizards(env, screen, wizards, runs, warm_ups, settle):
         if os.path.exists(repaints_file):
             os.remove(repaints_file)
         screen.move_pointer(0, 0)
-        proc = subprocess.Popen(["wine", path], env=dict(env.env, TVL_REPAINT_TIMES=env.windows_path(repaints_file)),
-                                start_new_session=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        proc = start_wine(env, path, dict(env.env, TVL_REPAINT_TIMES=env.windows_path(repaints_file)))
         seconds, window = screen.wait_for_window(WATCH_POINTS, expected[label], time.perf_counter())
         if seconds is None:
             raise RuntimeError(f"{label}: no page on the screen within 30 s")
@@ -380,14 +439,14 @@ def phase_table(runs, marks, memory):
     return result
 
 
-def release_size():
-    """The i686 release's size beyond its payload and packs, and its size map."""
-    release = os.path.getsize(os.path.join(I686, "src", "installer", "TvlInstall.exe"))
-    release_payload = os.path.getsize(os.path.join(I686, "resources", "payload.zip"))
-    release_beyond = release - release_payload - packs_of(I686)
+def release_size(subject):
+    """The release's size beyond its payload and packs, and its size map."""
+    release = os.path.getsize(subject.installer)
+    release_payload = os.path.getsize(subject.payload_zip)
+    release_beyond = release - release_payload - packs_of(subject.tree)
     print(f"i686 release: {release} bytes with a {release_payload}-byte payload; {release_beyond} bytes beyond the "
           f"payload and the packs (target at most 400000)")
-    size_map.report(os.path.join(I686, "src", "installer", "TvlInstall.map"), objects=3)
+    size_map.report(os.path.join(subject.tree, "src", "installer", "TvlInstall.map"), objects=3)
 
 
 def packs_of(tree):
@@ -416,65 +475,59 @@ def hover_table(runs):
           f"{', '.join(f'{area} in {n}' for area, n in areas.most_common())} of {len(runs)} starts)")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--runs", type=int, default=15, help="measured runs of each installer (default 15)")
-    parser.add_argument("--warm-ups", type=int, default=2, help="unmeasured runs of each first (default 2)")
-    parser.add_argument("--unpack-runs", type=int, default=15, help="runs of each unpack (default 15)")
-    parser.add_argument("--wizard-runs", type=int, default=9, help="measured starts of each wizard (default 9)")
-    parser.add_argument("--no-build", action="store_true", help="measure the trees as they are built now")
-    parser.add_argument("--no-release-size", action="store_true",
-                        help="leave out the i686 release's size and its map (no build/windows-i686 needed)")
-    options = parser.parse_args()
+def measure(env, subject, work, options):
+    """Everything measured of one build and its NSIS match, in the prefix's folder C:\bench\<key>, with fakes of the
+    services that build reports to."""
+    subject.check_installer()
+    settings = subject.settings
+    os.makedirs(work)
+    home_url = settings.values["TVL_HOME_URL"]
+    nsis_exe, nsis_data = make_nsis_installer(work, subject.payload_zip, home_url, subject.nsis_target)
+    mui_exe, _ = make_nsis_installer(work, subject.payload_zip, home_url, subject.nsis_target, "TvlInstall-mui.exe",
+                                     MUI_PAGES)
+    folder = os.path.join(env.c_drive(), "bench", subject.key)
+    ours = os.path.join(folder, "ours", "TvlInstall.exe")
+    nsis = os.path.join(folder, "nsis", "TvlInstall.exe")
+    mui = os.path.join(folder, "nsis-mui", "TvlInstall.exe")
+    for source, target in ((subject.installer, ours), (nsis_exe, nsis), (mui_exe, mui)):
+        os.makedirs(os.path.dirname(target))
+        shutil.copy(source, target)
+    for tool in ("install_race.exe", "unpack_bench.exe"):
+        shutil.copy(os.path.join(subject.tree, "bench", tool), folder)
+    shutil.copy(subject.payload_zip, folder)
+    with open(os.path.join(folder, "checklist.txt"), "w", encoding="utf-8") as f:
+        f.write(checklist(subject.payload_zip, env.windows_path(ours), env.windows_path(nsis)))
+    tools = env.windows_path(folder)
 
-    if not options.no_build:
-        build(release=not options.no_release_size)
-    payload_zip = os.path.join(X64, "resources", "payload.zip")
-    settings = BuildSettings.from_cache(X64)
-    work = tempfile.mkdtemp(prefix="tvl-bench-")
-    try:
-        nsis_exe, nsis_data = make_nsis_installer(work, payload_zip, settings.values["TVL_HOME_URL"])
-        nsis_size = os.path.getsize(nsis_exe)
-        mui_exe, _ = make_nsis_installer(work, payload_zip, settings.values["TVL_HOME_URL"], "TvlInstall-mui.exe",
-                                         MUI_PAGES)
-        with WineEnv(keep_z=False) as env, FakeServices.from_build(X64) as services:
-            folder = os.path.join(env.c_drive(), "bench")
-            os.makedirs(folder)
-            ours = os.path.join(folder, "ours", "TvlInstall.exe")
-            nsis = os.path.join(folder, "nsis", "TvlInstall.exe")
-            mui = os.path.join(folder, "nsis-mui", "TvlInstall.exe")
-            for source, target in ((os.path.join(X64, "src", "installer", "TvlInstall.exe"), ours), (nsis_exe, nsis),
-                                   (mui_exe, mui)):
-                os.makedirs(os.path.dirname(target))
-                shutil.copy(source, target)
-            for tool in ("install_race.exe", "unpack_bench.exe"):
-                shutil.copy(os.path.join(X64, "bench", tool), folder)
-            shutil.copy(payload_zip, folder)
-            with open(os.path.join(folder, "checklist.txt"), "w", encoding="utf-8") as f:
-                f.write(checklist(payload_zip, env.windows_path(ours), env.windows_path(nsis)))
+    with FakeServices.from_settings(settings) as services:
+        race = env.run(["wine", f"{tools}\\install_race.exe", f"{tools}\\checklist.txt", str(options.runs),
+                        str(options.warm_ups)], timeout=60 * 60)
+        if race.returncode != 0:
+            raise RuntimeError(f"install_race ({subject.key}) failed:\n"
+                               + race.stderr.decode("utf-8", "replace")[-3000:])
+        unpack = env.run(["wine", f"{tools}\\unpack_bench.exe", f"{tools}\\payload.zip", f"{tools}\\unpack",
+                          str(options.unpack_runs)], timeout=30 * 60)
+        if unpack.returncode != 0:
+            raise RuntimeError(f"unpack_bench ({subject.key}) failed:\n"
+                               + unpack.stderr.decode("utf-8", "replace")[-3000:])
+        reports = [r for r in services.requests if r.service == "statistics"]
+        wizards, colours, hovers = time_wizards(
+            env, [("ours", env.windows_path(ours), [f"\\{subject.key}\\ours\\tvlinstall", "systeminfo"]),
+                  ("nsis", env.windows_path(mui), [f"\\{subject.key}\\nsis-mui\\tvlinstall"])],
+            options.wizard_runs, 1)
+    return dict(race=race.stdout.decode("utf-8"), unpack=unpack.stdout.decode(), reports=len(reports),
+                wizards=wizards, colours=colours, hovers=hovers, nsis_size=os.path.getsize(nsis_exe),
+                nsis_data=nsis_data)
 
-            race = env.run(["wine", "C:\\bench\\install_race.exe", "C:\\bench\\checklist.txt", str(options.runs),
-                            str(options.warm_ups)], timeout=60 * 60)
-            if race.returncode != 0:
-                raise RuntimeError("install_race failed:\n" + race.stderr.decode("utf-8", "replace")[-3000:])
-            unpack = env.run(["wine", "C:\\bench\\unpack_bench.exe", "C:\\bench\\payload.zip", "C:\\bench\\unpack",
-                              str(options.unpack_runs)], timeout=30 * 60)
-            if unpack.returncode != 0:
-                raise RuntimeError("unpack_bench failed:\n" + unpack.stderr.decode("utf-8", "replace")[-3000:])
-            reports = [r for r in services.requests if r.service == "statistics"]
-            wizards, colours, hovers = time_wizards(env, [("ours", env.windows_path(ours), ["\\ours\\tvlinstall", "systeminfo"]),
-                                                  ("nsis", env.windows_path(mui), ["\\nsis-mui\\tvlinstall"])],
-                                            options.wizard_runs, 1)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
+def report(subject, measured, options):
     runs = {"ours": [], "nsis": []}
     # marks[label][run index][name] = ms; a name marked again in one run gets " #2", " #3"...
     marks = {"ours": collections.defaultdict(dict), "nsis": collections.defaultdict(dict)}
     # memory[name] = [our working set KiB at that mark, one per run]
     memory = collections.defaultdict(list)
     install_folder = "?"
-    for line in race.stdout.decode("utf-8").splitlines():
+    for line in measured["race"].splitlines():
         fields = line.split("\t")
         if fields[0] == "run":
             runs[fields[1]].append([float(value) for value in fields[3:]])
@@ -489,26 +542,32 @@ def main():
                 memory[name].append(int(fields[5]))
         elif fields[0] == "install-folder":
             install_folder = fields[1]
-    unpack_lines = [line.split("\t") for line in unpack.stdout.decode().splitlines()]
+    unpack_lines = [line.split("\t") for line in measured["unpack"].splitlines()]
     phases = phase_table(runs, marks["ours"], memory)
+    wizards, colours = measured["wizards"], measured["colours"]
 
     def column(label, index):
         return statistics.median([run[index] for run in runs[label]])
 
-    packs = packs_of(X64)
-    payload_size = os.path.getsize(payload_zip)
-    ours_size = os.path.getsize(os.path.join(X64, "src", "installer", "TvlInstall.exe"))
+    packs = packs_of(subject.tree)
+    payload_size = os.path.getsize(subject.payload_zip)
+    ours_size = os.path.getsize(subject.installer)
 
+    heading = (f"{subject.title} ({os.path.relpath(subject.installer, ROOT)}) against NSIS Target "
+               f"{subject.nsis_target}")
+    print(heading)
+    print("=" * len(heading))
     print(f"Silent installs under Wine into {install_folder}: {options.runs} runs each after "
-          f"{options.warm_ups} warm-ups, alternating; {len(reports)} statistics reports reached the fake service")
+          f"{options.warm_ups} warm-ups, alternating; {measured['reports']} statistics reports reached the fake "
+          "service")
     print()
     print(f"{'':34}{'ours':>12}{'NSIS':>12}{'ours/NSIS':>12}")
     for title, index, unit in (("time until installed (median)", 0, "ms"), ("time until exit (median)", 1, "ms"),
                                ("peak working set (median)", 2, "KiB"), ("  first payload file written", 3, "ms"),
                                ("  last payload file written", 4, "ms"), ("  uninstall entry written", 5, "ms"),
                                ("  last shortcut written", 6, "ms")):
-        a, b = column("ours", index), column("nsis", index)
-        print(f"{title + ', ' + unit:34}{a:>12.1f}{b:>12.1f}{a / b:>12.2f}")
+        ours_value, nsis_value = column("ours", index), column("nsis", index)
+        print(f"{title + ', ' + unit:34}{ours_value:>12.1f}{nsis_value:>12.1f}{ours_value / nsis_value:>12.2f}")
     shown = {label: statistics.median(row[0] for row in rows) for label, rows in wizards.items()}
     held = {label: statistics.median(row[1] for row in rows) for label, rows in wizards.items()}
     print(f"{'wizard: first page on the screen, ms':34}{shown['ours']:>12.1f}{shown['nsis']:>12.1f}"
@@ -518,7 +577,7 @@ def main():
     print(f"  (wizards: {options.wizard_runs} starts each from `wine` to the page on the screen, alternating, against an "
           f"NSIS Modern UI 2 installer's Welcome page; the colours waited for at {WATCH_POINTS}: "
           + "; ".join(f"{label} " + " ".join(f"#{c:06x}" for c in colours[label]) for label in colours) + ")")
-    hover_table(hovers)
+    hover_table(measured["hovers"])
     wizard_marks = collections.defaultdict(list)
     for _, _, run_marks in wizards["ours"]:
         for name, ms in run_marks.items():
@@ -539,19 +598,55 @@ def main():
     for name, at, step, count, kib in phases:
         print(f"  {name:44}{at:>9.1f}{step:>+9.1f}{count:>5}" + (f"{kib:>9.0f}" if kib is not None else ""))
     print()
-    ours_beyond, nsis_beyond = ours_size - payload_size, nsis_size - nsis_data
+    ours_beyond, nsis_beyond = ours_size - payload_size, measured["nsis_size"] - measured["nsis_data"]
     print(f"{'size beyond the payload, bytes':34}{ours_beyond:>12}{nsis_beyond:>12}{ours_beyond / nsis_beyond:>12.2f}")
     print()
-    print(f"Payload: {payload_size} bytes as ZIP (ours), {nsis_data} bytes as NSIS data; "
+    print(f"Payload: {payload_size} bytes as ZIP (ours), {measured['nsis_data']} bytes as NSIS data; "
           f"ours also carries {packs} bytes of packs and agreement.")
-    if not options.no_release_size:
-        release_size()
+    if subject is RELEASE and not options.no_release_size:
+        release_size(subject)
     print()
     for fields in unpack_lines:
         if fields[0] == "unpack":
             print(f"unpack, {fields[1]:6}: median {float(fields[2]):8.1f} ms, {float(fields[3]):7.1f} MB/s")
         elif fields[0] == "unpack-ratio":
             print(f"unpack rate ours/direct: {float(fields[1]):.2f} (target at least 0.95)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--runs", type=int, default=15, help="measured runs of each installer (default 15)")
+    parser.add_argument("--warm-ups", type=int, default=2, help="unmeasured runs of each first (default 2)")
+    parser.add_argument("--unpack-runs", type=int, default=15, help="runs of each unpack (default 15)")
+    parser.add_argument("--wizard-runs", type=int, default=9, help="measured starts of each wizard (default 9)")
+    parser.add_argument("--no-build", action="store_true", help="measure the trees as they are built now")
+    parser.add_argument("--no-twin", action="store_true",
+                        help="measure only the i686 release against NSIS x86-unicode, not the x86_64 twin against "
+                             "NSIS amd64-unicode (no build/windows-x64 needed)")
+    parser.add_argument("--no-release-size", action="store_true",
+                        help="leave out the i686 release's size beyond payload and packs, and its size map")
+    options = parser.parse_args()
+
+    builds = [RELEASE] if options.no_twin else [RELEASE, TWIN]
+    if not options.no_build:
+        build(builds)
+    # Before any thread or Wine process is started: the routing takes a mount namespace of this process.
+    for subject in builds:
+        route_report_hosts(subject.settings)
+    work = tempfile.mkdtemp(prefix="tvl-bench-")
+    measured = {}
+    try:
+        with WineEnv(keep_z=False) as env:
+            for subject in builds:
+                measured[subject.key] = measure(env, subject, os.path.join(work, subject.key), options)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    for i, subject in enumerate(builds):
+        if i:
+            print()
+            print()
+        report(subject, measured[subject.key], options)
     return 0
 
 

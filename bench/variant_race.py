@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Silent installs of builds of our installer against the NSIS one, in alternating turns in one Wine prefix.
 
-    python3 bench/variant_race.py RUNS WARM_UPS LABEL=PATH.exe [LABEL=PATH.exe ...]
+    python3 bench/variant_race.py [--twin] RUNS WARM_UPS LABEL=PATH.exe [LABEL=PATH.exe ...]
 
-Each PATH is a TvlInstall.exe built from the windows-x64 tree (e.g. a copy of an earlier build and the current
-one); the NSIS installer is made from that tree's payload as compare_with_nsis.py makes it. Prints per label the
+Each PATH is a TvlInstall.exe built from the windows-i686 tree, the release's (e.g. a copy of an earlier build and
+the current one), raced against NSIS Target x86-unicode; with --twin, from the windows-x64 tree, against NSIS
+Target amd64-unicode. The NSIS installer is made from that tree's payload as compare_with_nsis.py makes it, and
+the race is run by that tree's install_race.exe, which has the installers' machine type. Prints per label the
 medians of the time until installed, until exit and the peak working set, their ratios to NSIS, and per build of
 ours the median time and working set at each phase mark. A change in the order of the work is judged by its
 ratios in one race, all variants sharing the machine's load alike.
@@ -19,22 +21,28 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import compare_with_nsis as bench  # noqa: E402
-from fake_services import BuildSettings, FakeServices  # noqa: E402
+from fake_services import FakeServices  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
 
 
 def main():
-    if len(sys.argv) < 4 or any("=" not in arg for arg in sys.argv[3:]):
+    args = sys.argv[1:]
+    twin = args[:1] == ["--twin"]
+    if twin:
+        args = args[1:]
+    if len(args) < 3 or any("=" not in arg for arg in args[2:]):
         print(__doc__.strip().split("\n\n")[1], file=sys.stderr)
         return 2
-    runs, warm_ups = int(sys.argv[1]), int(sys.argv[2])
-    ours = [arg.split("=", 1) for arg in sys.argv[3:]]
-    payload_zip = os.path.join(bench.X64, "resources", "payload.zip")
-    settings = BuildSettings.from_cache(bench.X64)
+    runs, warm_ups = int(args[0]), int(args[1])
+    ours = [arg.split("=", 1) for arg in args[2:]]
+    build = bench.TWIN if twin else bench.RELEASE
+    payload_zip = build.payload_zip
+    settings = build.settings
+    bench.route_report_hosts(settings)
     work = tempfile.mkdtemp(prefix="tvl-variants-")
     try:
-        nsis_exe, _ = bench.make_nsis_installer(work, payload_zip, settings.values["TVL_HOME_URL"])
-        with WineEnv(keep_z=False) as env, FakeServices.from_build(bench.X64) as services:
+        nsis_exe, _ = bench.make_nsis_installer(work, payload_zip, settings.values["TVL_HOME_URL"], build.nsis_target)
+        with WineEnv(keep_z=False) as env, FakeServices.from_settings(settings) as services:
             folder = os.path.join(env.c_drive(), "bench")
             os.makedirs(folder)
             lines = []
@@ -44,7 +52,7 @@ def main():
                 shutil.copy(path, target)
                 arguments = "/S /D={install}" if label == "nsis" else "/s"
                 lines.append(f"installer\t{label}\t{env.windows_path(target)}\t{arguments}")
-            shutil.copy(os.path.join(bench.X64, "bench", "install_race.exe"), folder)
+            shutil.copy(os.path.join(build.tree, "bench", "install_race.exe"), folder)
             # What both must leave behind: compare_with_nsis's checklist without its two installer lines.
             lines += bench.checklist(payload_zip, "", "").splitlines()[2:]
             with open(os.path.join(folder, "checklist.txt"), "w", encoding="utf-8") as f:
