@@ -6,7 +6,7 @@ TVL_ROOT=${TVL_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 TVL_DEPS_DIR=${TVL_DEPS_DIR:-$TVL_ROOT/.deps}
 
 TVL_PACKAGES=(
-  cmake ninja-build make python3 dpkg-dev xz-utils
+  cmake ninja-build make python3 dpkg-dev xz-utils binutils
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   libz-mingw-w64-dev
   libgtest-dev googletest
@@ -93,8 +93,47 @@ tvl_make_locales() {
   done
 }
 
+# Whether this machine's kernel runs 32-bit x86 programs, decided by starting one (a few bytes of machine code
+# that exit with 42), not by the CPU's flags: some kernels of this kind have their IA-32 emulation switched off,
+# and then every 32-bit program fails with "Exec format error". Prints yes or no; the answer is kept for the run.
+tvl_runs_i386() {
+  if [ -z "${TVL_RUNS_I386:-}" ]; then
+    local work answer=no
+    work=$(mktemp -d)
+    printf '.globl _start\n_start:\n  movl $1, %%eax\n  movl $42, %%ebx\n  int $0x80\n' > "$work/exit42.s"
+    if as --32 -o "$work/exit42.o" "$work/exit42.s" 2>/dev/null && ld -m elf_i386 -o "$work/exit42" "$work/exit42.o" 2>/dev/null; then
+      "$work/exit42" 2>/dev/null
+      [ $? = 42 ] && answer=yes
+    else
+      tvl_die "the 32-bit probe could not be assembled (binutils' as and ld)"
+    fi
+    rm -rf "$work"
+    TVL_RUNS_I386=$answer
+    export TVL_RUNS_I386
+  fi
+  echo "$TVL_RUNS_I386"
+}
+
+# 32-bit Wine runs the i686 release. It is installed only where the kernel runs 32-bit code: elsewhere it would
+# make /usr/bin/wine fail for every program.
+tvl_install_wine32() {
+  tvl_runs_i386 >/dev/null
+  [ "$TVL_RUNS_I386" = yes ] || return 0
+  dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed' && return 0
+  [ "$(id -u)" = 0 ] || tvl_die "missing package wine32:i386 (the release's Wine) and not root to install it"
+  echo "installing: wine32:i386"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386 || tvl_die "dpkg --add-architecture i386 failed"
+    tvl_apt_updated=0
+  fi
+  tvl_apt_update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null \
+    || tvl_die "apt-get install failed for: wine32:i386"
+}
+
 tvl_install_deps() {
   tvl_install_packages
+  tvl_install_wine32
   tvl_make_locales
   tvl_fetch_minizip
   [ -f /usr/src/googletest/CMakeLists.txt ] || tvl_die "googletest sources missing in /usr/src/googletest (package googletest)"

@@ -26,8 +26,18 @@ bool CreateKey(REGSAM view) {
   return true;
 }
 
-// The tests run the 64-bit build, which always has both views: the flag must be there, and the delete must
-// reach the 32-bit key only, leaving the same name in the 64-bit view alone.
+// Removes the key from the 64-bit view. RegDeleteKeyW works in the caller's own view, which for the 32-bit
+// build under WOW64 is the 32-bit one; the Ex form the XP headers of that build leave out is looked up.
+void DeleteFrom64BitView() {
+  using RegDeleteKeyExWFunction = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
+  const auto deleteKeyEx = reinterpret_cast<RegDeleteKeyExWFunction>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"advapi32.dll"), "RegDeleteKeyExW")));
+  ASSERT_NE(deleteKeyEx, nullptr);
+  deleteKeyEx(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_64KEY, 0);
+}
+
+// The tests run the 64-bit build and the 32-bit one under WOW64, so both views exist: the flag must be there,
+// and the delete must reach the 32-bit key only, leaving the same name in the 64-bit view alone.
 TEST(RegistryView, DeletesFromThe32BitViewOnly) {
   ASSERT_EQ(Registry32BitView(), static_cast<REGSAM>(KEY_WOW64_32KEY));
   ASSERT_TRUE(CreateKey(KEY_WOW64_32KEY));
@@ -38,7 +48,7 @@ TEST(RegistryView, DeletesFromThe32BitViewOnly) {
   EXPECT_TRUE(KeyExists(KEY_WOW64_64KEY));
   EXPECT_EQ(DeleteRegistryKeyIn32BitView(HKEY_LOCAL_MACHINE, kKey), ERROR_FILE_NOT_FOUND);
 
-  ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kKey);
+  DeleteFrom64BitView();
   EXPECT_FALSE(KeyExists(KEY_WOW64_64KEY));
 }
 

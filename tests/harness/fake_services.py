@@ -129,6 +129,26 @@ def _pairs(text):
 
 
 # -- build settings ----------------------------------------------------------
+# A build whose report hosts are names (the release reports to the vendor's hosts) is tested with those names
+# resolving to these loopback addresses, one a service, so that both fakes can listen on the port the build
+# uses (80 for a name without one) side by side.
+LOOPBACK_FOR_STATISTICS = "127.84.86.1"
+LOOPBACK_FOR_PROMOTION = "127.84.86.2"
+
+
+def _is_ipv4(text):
+    try:
+        socket.inet_aton(text)
+    except OSError:
+        return False
+    return text.count(".") == 3
+
+
+def loopback_address(name, named_address):
+    """Where a report host reaches in a test run: an address as it is, a name named_address."""
+    return name if _is_ipv4(name) else named_address
+
+
 class BuildSettings:
     """The report settings a build was configured with, read from its CMakeCache.txt."""
 
@@ -157,6 +177,36 @@ class BuildSettings:
     def _port(host):
         _, sep, port = host.rpartition(":")
         return int(port) if sep else 80
+
+    @staticmethod
+    def _name(host):
+        name, sep, _ = host.rpartition(":")
+        return name if sep else host
+
+    @property
+    def stat_name(self):
+        return self._name(self.stat_host)
+
+    @property
+    def promo_name(self):
+        return self._name(self.promo_host)
+
+    @property
+    def stat_address(self):
+        """The loopback address the statistics host reaches in a test run (see report_hosts)."""
+        return loopback_address(self.stat_name, LOOPBACK_FOR_STATISTICS)
+
+    @property
+    def promo_address(self):
+        return loopback_address(self.promo_name, LOOPBACK_FOR_PROMOTION)
+
+    def named_hosts(self):
+        """{host name: loopback address} for each report host that is a name rather than an address."""
+        names = {}
+        for name, address in ((self.stat_name, self.stat_address), (self.promo_name, self.promo_address)):
+            if not _is_ipv4(name):
+                names[name] = address
+        return names
 
     @property
     def stat_port(self):
@@ -317,9 +367,10 @@ _MISBEHAVIOURS = (TRICKLE, ENDLESS, RESET, MALFORMED, MANY_HEADERS)
 
 
 class FakeServices(StartStop):
-    """Both fake services on 127.0.0.1. stat_port / promo_port: a port, 0 for any free one (see .stat_port and
-    .promo_port afterwards), or None to leave that service down. A busy port is retried for bind_wait seconds,
-    since another test run on the machine may hold the fixed test ports for a while."""
+    """Both fake services, on 127.0.0.1 unless host says otherwise (an address for both, or {service: address}).
+    stat_port / promo_port: a port, 0 for any free one (see .stat_port and .promo_port afterwards), or None to
+    leave that service down. A busy port is retried for bind_wait seconds, since another test run on the machine
+    may hold the fixed test ports for a while."""
 
     def __init__(self, stat_port, promo_port, stat_key=None, hold_seconds=30, bind_wait=120, host="127.0.0.1"):
         self.stat_key = stat_key
@@ -337,9 +388,16 @@ class FakeServices(StartStop):
 
     @classmethod
     def from_build(cls, build_dir, **kwargs):
-        """Both services on the ports the build reports to, deciphering with its statistics key."""
-        settings = BuildSettings.from_cache(build_dir)
-        return cls(settings.stat_port, settings.promo_port, stat_key=settings.stat_key, **kwargs)
+        """Both services where the build reports to, deciphering with its statistics key."""
+        return cls.from_settings(BuildSettings.from_cache(build_dir), **kwargs)
+
+    @classmethod
+    def from_settings(cls, settings, stat=True, promo=True, **kwargs):
+        """The services a build reports to, each at the address and port its host reaches in a test run; stat or
+        promo False leaves that one down."""
+        kwargs.setdefault("stat_key", settings.stat_key)
+        return cls(settings.stat_port if stat else None, settings.promo_port if promo else None,
+                   host={"statistics": settings.stat_address, "promotion": settings.promo_address}, **kwargs)
 
     # -- lifetime ---------------------------------------------------------
     def start(self):
@@ -354,12 +412,16 @@ class FakeServices(StartStop):
     def _bind(self, service, port):
         deadline = time.monotonic() + self.bind_wait
         while True:
+            address = self.address_of(service)
             try:
-                return _Server(self, service, port, self.host)
+                return _Server(self, service, port, address)
             except OSError as e:
                 if e.errno != errno.EADDRINUSE or time.monotonic() >= deadline:
-                    raise RuntimeError(f"the fake {service} service cannot listen on {self.host}:{port}: {e}") from e
+                    raise RuntimeError(f"the fake {service} service cannot listen on {address}:{port}: {e}") from e
                 time.sleep(0.5)
+
+    def address_of(self, service):
+        return self.host[service] if isinstance(self.host, dict) else self.host
 
     def stop(self):
         self._stopping.set()

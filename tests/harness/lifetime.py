@@ -38,4 +38,9 @@ def unittest_main(parser):
     """Parses the test's own options into the running script's ARGS and runs its cases with the rest."""
     args, rest = parser.parse_known_args()
     sys.modules["__main__"].ARGS = args
+    if getattr(args, "build", None):
+        # Before any thread starts: a mount namespace taken later would hold for the calling thread only.
+        from fake_services import BuildSettings
+        from report_hosts import route_report_hosts
+        route_report_hosts(BuildSettings.from_cache(args.build))
     unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2)

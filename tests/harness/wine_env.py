@@ -7,7 +7,9 @@ also when the test fails.
 Used as a library by the end-to-end tests (`with WineEnv() as env: ...`) and
 from the shell:
 
-    wine_env.py session -- CMD...   run CMD with WINEPREFIX/DISPLAY exported
+    wine_env.py session [--build DIR] -- CMD...
+                                    run CMD with WINEPREFIX/DISPLAY exported (and
+                                    DIR's report host names routed to the fakes)
     wine_env.py run [--timeout S] -- CMD...
                                     like session, but reuses the prefix of an
                                     enclosing session when there is one
@@ -32,6 +34,77 @@ WINE_DLL_OVERRIDES = "mscoree=d;mshtml=d;winemenubuilder.exe=d"
 FONT_REPLACEMENTS = ("宋体", "微软雅黑", "SimSun", "Microsoft YaHei")
 FONT_TARGET = "WenQuanYi Micro Hei"
 VERSIONS = ("win10", "win81", "win8", "win7", "vista", "win2003", "winxp64", "winxp", "win2k")
+
+
+# Debian's /usr/bin/wine takes the 32-bit loader whenever wine32 is installed: that loader starts a 64-bit
+# program as a second process (whose windows then carry another pid than the one `wine` returned), and where
+# the kernel runs no 32-bit code it fails for every program. So each program is started by the loader of its
+# own machine type, and Wine's own programs (wineboot, regedit, reg) of a 64-bit prefix by the 64-bit one.
+WINE32_LOADER = "/usr/lib/wine/wine"
+WINE64_LOADER = "/usr/lib/wine/wine64"
+MACHINE_I386 = 0x014C
+MACHINE_AMD64 = 0x8664
+
+
+def pe_machine(path):
+    """The machine field of a PE file's header, or None when path is no PE file."""
+    try:
+        with open(path, "rb") as f:
+            dos = f.read(64)
+            if len(dos) < 64 or dos[:2] != b"MZ":
+                return None
+            f.seek(int.from_bytes(dos[60:64], "little"))
+            head = f.read(6)
+    except OSError:
+        return None
+    if len(head) < 6 or head[:4] != b"PE\0\0":
+        return None
+    return int.from_bytes(head[4:6], "little")
+
+
+def _program_file(program, prefix):
+    """The host file behind a program argument: a host path, or a drive path of prefix."""
+    if not re.match(r"^[A-Za-z]:", program) and os.path.isfile(program):
+        return os.path.abspath(program)
+    match = re.match(r"^([A-Za-z]):[\\/](.*)$", program)
+    if match and prefix:
+        drive = os.path.realpath(os.path.join(prefix, "dosdevices", match.group(1).lower() + ":"))
+        path = os.path.join(drive, match.group(2).replace("\\", "/"))
+        if os.path.isfile(path):
+            return path
+    return None
+
+
+def _wine32():
+    if not os.access(WINE32_LOADER, os.X_OK):
+        raise RuntimeError(f"a 32-bit program needs 32-bit Wine ({WINE32_LOADER}, package wine32:i386), "
+                           "which is not installed")
+    return WINE32_LOADER
+
+
+def wine_argv(args, prefix=None, arch="win64"):
+    """(args, environment additions) with a leading "wine" replaced by the loader the program needs. prefix: the
+    prefix whose drives a program given as C:\\... lies on. Anything not started through "wine" is left as it
+    is."""
+    args = [str(a) for a in args]
+    if not args or args[0] != "wine":
+        return args, {}
+    if arch == "win32":
+        return [_wine32(), *args[1:]], {}
+    program = _program_file(args[1], prefix) if len(args) > 1 else None
+    if program and pe_machine(program) == MACHINE_I386:
+        return [_wine32(), *args[1:]], {}
+    if os.access(WINE64_LOADER, os.X_OK):
+        return [WINE64_LOADER, *args[1:]], {"WINELOADER": WINE64_LOADER}
+    return args, {}
+
+
+def program_files_name(prefix, program):
+    """The folder the ProgramFiles variable names for program in prefix: a 32-bit program in a 64-bit prefix
+    (one with SysWOW64) gets "Program Files (x86)", as under WOW64 on Windows."""
+    if pe_machine(program) == MACHINE_I386 and os.path.isdir(os.path.join(prefix, "drive_c", "windows", "syswow64")):
+        return "Program Files (x86)"
+    return "Program Files"
 
 
 class WineTimeout(Exception):
@@ -111,13 +184,16 @@ def keep_only_drives(prefix, **drives):
 
 class WineEnv(StartStop):
     def __init__(self, fonts=True, version=None, boot_timeout=240, keep_z=True, screen="1280x1024x24",
-                 prefix=None, locale=None):
+                 prefix=None, locale=None, arch="win64"):
         """prefix: a lasting prefix folder to use (made when missing, kept afterwards) instead of a temporary one.
         fonts: False leaves the prefix as Wine makes it, without the Chinese face names mapped to a face of the
         machine. locale: a POSIX locale (e.g. "zh_CN.UTF-8") every Wine process of this world runs in; Wine takes
-        the system locale, and so the ANSI and OEM code pages, from it."""
+        the system locale, and so the ANSI and OEM code pages, from it. arch: "win64" (a prefix that runs 64- and,
+        with 32-bit Wine installed, 32-bit programs) or "win32" (32-bit only, the one kind that can report
+        Windows XP)."""
         self.lasting_prefix = os.path.abspath(prefix) if prefix else None
         self.locale = locale
+        self.arch = arch
         self.fonts = fonts
         self.version = version
         self.boot_timeout = boot_timeout
@@ -138,7 +214,7 @@ class WineEnv(StartStop):
             WINEPREFIX=self.prefix,
             WINEDEBUG="-all",
             WINEDLLOVERRIDES=WINE_DLL_OVERRIDES,
-            WINEARCH="win64",
+            WINEARCH=self.arch,
         )
         env.pop("WINESERVER", None)
         if self.locale:
@@ -149,7 +225,7 @@ class WineEnv(StartStop):
         self.env = env
         if booted:
             return
-        self.run(["wineboot", "-i"], timeout=self.boot_timeout, check=True)
+        self.run(["wine", "wineboot", "-i"], timeout=self.boot_timeout, check=True)
         self.wait_wineserver(60)
         if self.fonts:
             self._register_fonts()
@@ -201,6 +277,8 @@ class WineEnv(StartStop):
         """Runs a command in this world. On timeout the whole process group and
         the prefix's wineserver are killed and WineTimeout is raised."""
         env = dict(self.env)
+        args, loader_env = wine_argv(args, self.prefix, self.arch)
+        env.update(loader_env)
         if extra_env:
             env.update(extra_env)
         # Waits for the output to close, which is later than the program's end when the run started a
@@ -225,8 +303,10 @@ class WineEnv(StartStop):
         return result
 
     def popen(self, args, **kwargs):
-        """Starts a command without waiting; the caller bounds it (see stop_process)."""
-        return subprocess.Popen(args, env=self.env, start_new_session=True, **kwargs)
+        """Starts a command without waiting; the caller bounds it (see stop_process). env= adds to the world's."""
+        args, loader_env = wine_argv(args, self.prefix, self.arch)
+        env = {**self.env, **loader_env, **kwargs.pop("env", {})}
+        return subprocess.Popen(args, env=env, start_new_session=True, **kwargs)
 
     def stop_process(self, proc, timeout):
         """Waits up to timeout for proc; kills it (and Wine) when it overstays. Returns the exit code or None."""
@@ -352,7 +432,12 @@ def session_or_fresh():
     return WineEnv()
 
 
-def _session(argv):
+def _session(argv, build=None):
+    if build:
+        # Before the world starts, so its wineserver and every test below resolve the build's report hosts.
+        from fake_services import BuildSettings
+        from report_hosts import route_report_hosts
+        route_report_hosts(BuildSettings.from_cache(build))
     with WineEnv() as env:
         result = subprocess.run(argv, env={**env.env, "TVL_WINE_SESSION": "1"})
         return result.returncode
@@ -374,10 +459,12 @@ def _checked_exit_code(returncode, out):
 
 def _run(timeout, argv):
     if in_session():
+        argv, loader_env = wine_argv(argv, os.environ["WINEPREFIX"], os.environ.get("WINEARCH", "win64"))
         # Neither of ctest's pipes is handed to Wine: a server it starts would hold them open after the test.
         returncode, out, err = _wait_capturing(argv, timeout, True, None,
                                                on_timeout=lambda: subprocess.run(["wineserver", "-k"], timeout=30,
-                                                                                 capture_output=True))
+                                                                                 capture_output=True),
+                                               env={**os.environ, **loader_env})
         sys.stdout.buffer.write(out)
         sys.stdout.flush()
         sys.stderr.buffer.write(err)
@@ -402,6 +489,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
     s = sub.add_parser("session")
+    s.add_argument("--build", help="a build folder whose report host names are to reach the fake services")
     s.add_argument("argv", nargs=argparse.REMAINDER)
     r = sub.add_parser("run")
     r.add_argument("--timeout", type=float, default=600)
@@ -411,7 +499,7 @@ def main():
     if not argv:
         parser.error("no command given")
     if args.command == "session":
-        return _session(argv)
+        return _session(argv, args.build)
     return _run(args.timeout, argv)
 
 

@@ -7,6 +7,7 @@ import sys
 import tempfile
 import time
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import wine_env  # noqa: E402
@@ -45,6 +46,64 @@ class WaitCapturingTest(unittest.TestCase):
         returncode, out, _ = wine_env._wait_capturing(
             ["sh", "-c", "echo started; sleep 30"], 1, True, None, on_timeout=lambda: called.append(1))
         self.assertEqual((returncode, out, called), (None, b"started\n", [1]))
+
+
+def fake_pe(path, machine):
+    """The least of a PE file that names its machine: a DOS header pointing at the PE signature."""
+    dos = bytearray(64)
+    dos[:2] = b"MZ"
+    dos[60:64] = (64).to_bytes(4, "little")
+    with open(path, "wb") as f:
+        f.write(bytes(dos) + b"PE\0\0" + machine.to_bytes(2, "little") + bytes(18))
+
+
+class LoaderChoiceTest(unittest.TestCase):
+    """Each program starts under the loader of its own machine type, so its pid is the one the harness holds and
+    a 64-bit program runs where 32-bit Wine cannot."""
+
+    # Whether 32-bit Wine is installed here does not matter to the choice.
+    @mock.patch.object(wine_env, "_wine32", lambda: wine_env.WINE32_LOADER)
+    def test_the_program_decides_the_loader(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            os.makedirs(os.path.join(prefix, "dosdevices"))
+            drive_c = os.path.join(prefix, "drive_c")
+            os.makedirs(os.path.join(drive_c, "inst"))
+            os.symlink(drive_c, os.path.join(prefix, "dosdevices", "c:"))
+            fake_pe(os.path.join(drive_c, "inst", "release.exe"), wine_env.MACHINE_I386)
+            fake_pe(os.path.join(drive_c, "inst", "twin.exe"), wine_env.MACHINE_AMD64)
+            with open(os.path.join(drive_c, "inst", "text.exe"), "wb") as f:
+                f.write(b"MZ but nothing more")
+            wine32 = ([wine_env.WINE32_LOADER], {})
+            wine64 = ([wine_env.WINE64_LOADER], {"WINELOADER": wine_env.WINE64_LOADER})
+            cases = [
+                (["wine", "C:\\inst\\release.exe", "/s"], "win64", wine32),
+                (["wine", os.path.join(drive_c, "inst", "release.exe")], "win64", wine32),
+                (["wine", "C:\\inst\\twin.exe", "/s"], "win64", wine64),
+                (["wine", "c:/inst/twin.exe"], "win64", wine64),
+                (["wine", "C:\\inst\\text.exe"], "win64", wine64),       # no PE header: a 64-bit prefix's default
+                (["wine", "C:\\inst\\missing.exe"], "win64", wine64),
+                (["wine", "regedit", "/S", "x.reg"], "win64", wine64),   # Wine's own, 64-bit in a 64-bit prefix
+                (["wine", "regedit", "/S", "x.reg"], "win32", wine32),   # a 32-bit prefix has only 32-bit ones
+                (["wine", "C:\\inst\\twin.exe"], "win32", wine32),
+            ]
+            for args, arch, (loader, extra) in cases:
+                with self.subTest(args=args, arch=arch):
+                    self.assertEqual(wine_env.wine_argv(args, prefix, arch), (loader + args[1:], extra))
+            for args in (["wineserver", "-k"], ["xdotool", "search"], []):
+                with self.subTest(args=args):
+                    self.assertEqual(wine_env.wine_argv(args, prefix), (args, {}))
+
+    def test_pe_machine_reads_only_pe_files(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "a.exe")
+            for content, expected in ((b"", None), (b"MZ" + bytes(62), None), (b"\x7fELF" + bytes(60), None)):
+                with self.subTest(content=content[:4]):
+                    with open(path, "wb") as f:
+                        f.write(content)
+                    self.assertEqual(wine_env.pe_machine(path), expected)
+            fake_pe(path, wine_env.MACHINE_AMD64)
+            self.assertEqual(wine_env.pe_machine(path), wine_env.MACHINE_AMD64)
+            self.assertIsNone(wine_env.pe_machine(os.path.join(folder, "none.exe")))
 
 
 class WineEnvTest(unittest.TestCase):

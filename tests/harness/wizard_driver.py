@@ -17,6 +17,7 @@ end-to-end test and `./scripts/run` both take, saving a screenshot of each state
 
 import ctypes
 import functools
+import ntpath
 import os
 import subprocess
 import time
@@ -390,6 +391,7 @@ class Wizard:
         self.window = None
         self.place = None
         self.page = None
+        self.exe = ""
 
     @classmethod
     def start(cls, env, exe, *args, evidence=None, timeout=WINDOW_BOUND):
@@ -405,6 +407,7 @@ class Wizard:
             if output is not subprocess.DEVNULL:
                 output.close()
         wizard = cls(env, proc, evidence)
+        wizard.exe = exe
         try:
             wizard.window = wizard.wait_for_window(MAIN_CAPTION, timeout)
             wizard.place = wizard.screen.geometry(wizard.window)
@@ -453,8 +456,17 @@ class Wizard:
             self.env.stop_process(self.proc, 0)
 
     # -- windows
+    def pids(self):
+        """The installer's processes: the one started, and any of this prefix running the installer's program.
+        A loader of the other machine type would run the program as a second process, whose windows then
+        carry that process's pid."""
+        program = ntpath.basename(self.exe)
+        return [self.proc.pid, *(pid for pid in wine_processes(self.env, program) if pid != self.proc.pid)]
+
     def windows_named(self, caption):
-        return self.screen.windows(caption, self.proc.pid) if self.alive() else []
+        if not self.alive():
+            return []
+        return [window for pid in self.pids() for window in self.screen.windows(caption, pid)]
 
     def wait_for_window(self, caption, timeout=WINDOW_BOUND):
         """Waits for a visible window of the installer with the caption; gives its id."""
@@ -463,7 +475,7 @@ class Wizard:
 
     def wait_window_gone(self, window, what, timeout=STATE_BOUND):
         def gone():
-            return window not in self.screen.windows_of(self.proc.pid)
+            return all(window not in self.screen.windows_of(pid) for pid in self.pids())
         self.wait(gone, what, timeout, while_running=False)
 
     # -- looking

@@ -30,7 +30,7 @@ from fake_services import (ENDLESS, HOLD, MALFORMED, MANY_HEADERS, RESET, TRICKL
                            FakeServices, decipher_hex, redirect_to, unpack_packed_data)
 from folders import folder_tree  # noqa: E402
 from net_namespace import NetNamespace  # noqa: E402
-from wine_env import WineEnv, keep_only_drives  # noqa: E402
+from wine_env import WineEnv, keep_only_drives, wine_argv  # noqa: E402
 from wizard_driver import Wizard, walk_to_finish  # noqa: E402
 from lifetime import unittest_main, without_display  # noqa: E402
 
@@ -139,9 +139,8 @@ class CaseRun:
         self.namespace = NetNamespace(*self.macs)
         self.namespace.start()
         with self.namespace.entered():
-            self.fake = FakeServices(self.settings.stat_port if self.case.stat is not None else None,
-                                     self.settings.promo_port if self.case.promo is not None else None,
-                                     stat_key=self.settings.stat_key, hold_seconds=120, bind_wait=0)
+            self.fake = FakeServices.from_settings(self.settings, stat=self.case.stat is not None,
+                                                   promo=self.case.promo is not None, hold_seconds=120, bind_wait=0)
             self.fake.start()
             if self.case.stat == "redirect":
                 self.elsewhere = FakeServices(self.settings.stat_port, self.settings.promo_port,
@@ -171,7 +170,9 @@ class CaseRun:
 
     # -- the run
     def popen(self, args, **kwargs):
-        return subprocess.Popen(self.namespace.command(args), env=self.env, start_new_session=True, **kwargs)
+        args, loader_env = wine_argv(args, self.prefix)
+        env = {**self.env, **loader_env, **kwargs.pop("env", {})}
+        return subprocess.Popen(self.namespace.command(args), env=env, start_new_session=True, **kwargs)
 
     def run_silent(self):
         """Runs the silent install, noting when LoginConfig.ini appears and when the process ends, its exit code
@@ -318,9 +319,10 @@ class HostileNetwork(unittest.TestCase):
             try:
                 walk_to_finish(wizard)
                 outcome["stat_arrived"] = run.fake.wait_for(lambda r: r.service == "statistics", timeout=30)
-                ping = subprocess.run(run.namespace.command(["wine", "C:\\inst\\window_ping.exe", MAIN_WINDOW_CLASS,
-                                                             "6", "300", "1000"]),
-                                      env=run.env, capture_output=True, timeout=120)
+                ping_argv, loader_env = wine_argv(["wine", "C:\\inst\\window_ping.exe", MAIN_WINDOW_CLASS,
+                                                   "6", "300", "1000"], run.prefix)
+                ping = subprocess.run(run.namespace.command(ping_argv), env={**run.env, **loader_env},
+                                      capture_output=True, timeout=120)
                 outcome["pinged_at"] = time.monotonic()
                 outcome["ping"] = ping.stdout.decode(errors="replace")
                 outcome["promotion_before_pings_ended"] = bool(run.fake.of("promotion"))

@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from wine_env import WineEnv  # noqa: E402
+from wine_env import WineEnv, program_files_name  # noqa: E402
 from lifetime import unittest_main  # noqa: E402
 
 ARGS = None
@@ -70,7 +70,8 @@ class InstallerProbe(unittest.TestCase):
     # -- default install folder -------------------------------------------
     def test_only_the_system_drive_gives_program_files(self):
         self.use_drives()
-        self.assertEqual(self.probe()["default_install_dir"], "C:\\Program Files\\tarvola")
+        program_files = program_files_name(self.env.prefix, ARGS.probe)
+        self.assertEqual(self.probe()["default_install_dir"], f"C:\\{program_files}\\tarvola")
 
     def test_a_second_fixed_drive_is_chosen_over_the_system_drive(self):
         # Both folders live on the host's one file system, so C: has exactly as much space as D:.

@@ -19,7 +19,7 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from folders import folder_tree  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from wine_env import WineEnv, program_files_name  # noqa: E402
 from wizard_driver import wine_processes  # noqa: E402
 from lifetime import unittest_main  # noqa: E402
 
@@ -162,9 +162,10 @@ class Interruptions(unittest.TestCase):
             # Room for the bytes, but not for them rounded up to whole pages each: the writes run out midway.
             ("runs out midway", (total + page - 1) // page * page + 2 * page, True),
         )
-        # Without d: the default folder is C:\\Program Files\\tarvola (the larger drives are preferred, so a small
-        # drive of its own would not be chosen): the small file system is mounted there.
-        self.install_dir = os.path.join(self.env.c_drive(), "Program Files", "tarvola")
+        # Without d: the default folder is C:\\Program Files\\tarvola, or Program Files (x86) for the 32-bit release
+        # (the larger drives are preferred, so a small drive of its own would not be chosen): the small file system
+        # is mounted there.
+        self.install_dir = os.path.join(self.env.c_drive(), program_files_name(self.env.prefix, ARGS.exe), "tarvola")
         for name, size, midway in rows:
             with self.subTest(name):
                 mount = self.install_dir

@@ -22,7 +22,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 from fake_services import (BuildSettings, FakeServices, decipher_hex,  # noqa: E402
                            unpack_packed_data)
-from wine_env import session_or_fresh  # noqa: E402
+from report_hosts import route_report_hosts  # noqa: E402
+from wine_env import MACHINE_I386, pe_machine, session_or_fresh  # noqa: E402
 
 PROBE = FAKE_SYSTEMINFO = BUILD_DIR = None
 PROBE_BOUND_S = 300
@@ -81,7 +82,12 @@ class StatisticsReportUnderWine(unittest.TestCase):
         probe_name = os.path.basename(PROBE)
         cls.wine.import_reg([f"[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\{probe_name}]", '"Version"="winxp"'])
         cls.stack.callback(cls.wine.import_reg, [f"[-HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\{probe_name}]"])
-        cls.systeminfo = os.path.join(cls.wine.c_drive(), "windows", "system32", "systeminfo.exe")
+        # The probe names C:\Windows\system32\systeminfo.exe; a 32-bit one under WOW64 gets the file in
+        # SysWOW64 instead, as on Windows, so the stand-in goes where the probe's own build looks.
+        system = "system32"
+        if pe_machine(PROBE) == MACHINE_I386 and os.path.isdir(os.path.join(cls.wine.c_drive(), "windows", "syswow64")):
+            system = "syswow64"
+        cls.systeminfo = os.path.join(cls.wine.c_drive(), "windows", system, "systeminfo.exe")
         cls.expected_mac = first_host_adapter_mac()
         cls.screen = screen_size(cls.wine.env)
 
@@ -115,8 +121,7 @@ class StatisticsReportUnderWine(unittest.TestCase):
             os.replace(saved, self.systeminfo)
 
     def fakes(self, stat=True):
-        return FakeServices(self.settings.stat_port if stat else None, self.settings.promo_port,
-                            stat_key=self.settings.stat_key)
+        return FakeServices.from_settings(self.settings, stat=stat)
 
     def run_probe(self, aid, delay_ms=None):
         extra = dict(self.extra_env)
@@ -256,4 +261,5 @@ if __name__ == "__main__":
     BUILD_DIR = os.path.abspath(sys.argv.pop(3))
     FAKE_SYSTEMINFO = os.path.abspath(sys.argv.pop(2))
     PROBE = os.path.abspath(sys.argv.pop(1))
+    route_report_hosts(BuildSettings.from_cache(BUILD_DIR))
     unittest.main(verbosity=2)
