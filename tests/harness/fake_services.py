@@ -381,6 +381,7 @@ class FakeServices(StartStop):
         self.promo_answer = "OK"
         self._requested_ports = {"statistics": stat_port, "promotion": promo_port}
         self._servers = {}
+        self._serving = set()
         self._threads = []
         self._requests = []
         self._lock = threading.Condition()
@@ -404,10 +405,11 @@ class FakeServices(StartStop):
         for service, port in self._requested_ports.items():
             if port is not None:
                 self._servers[service] = self._bind(service, port)
-        for server in self._servers.values():
+        for service, server in self._servers.items():
             thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True)
             thread.start()
             self._threads.append(thread)
+            self._serving.add(service)
 
     def _bind(self, service, port):
         deadline = time.monotonic() + self.bind_wait
@@ -434,7 +436,11 @@ class FakeServices(StartStop):
         """Takes one service down: later connections to its port are refused."""
         server = self._servers.pop(service, None)
         if server:
-            server.shutdown()
+            # shutdown() waits for serve_forever to notice, forever if it never ran: a start that failed at the
+            # second service leaves the first bound but not served.
+            if service in self._serving:
+                server.shutdown()
+                self._serving.discard(service)
             server.server_close()
 
     @property

@@ -204,6 +204,33 @@ class Setup(unittest.TestCase):
                     pass
             self.assertLess(time.monotonic() - start, 10)
 
+    def test_a_start_that_fails_at_the_second_service_lets_the_first_go(self):
+        with socket.socket() as holder:
+            holder.bind(("127.0.0.1", 0))
+            holder.listen(1)
+            start = time.monotonic()
+            with self.assertRaises(RuntimeError):
+                with FakeServices(0, holder.getsockname()[1], bind_wait=0):
+                    pass
+            self.assertLess(time.monotonic() - start, 10)
+
+    def test_where_each_report_host_reaches_in_a_test_run(self):
+        keys = {"TVL_STAT_KEY": "k", "TVL_HEX_KEY": "h", "TVL_STAT_REFERER": "r"}
+        rows = [
+            # (statistics host, promotion host) -> (stat address, port), (promo address, port), routed names
+            (("127.0.0.1:18731", "127.0.0.1:18732"), ("127.0.0.1", 18731), ("127.0.0.1", 18732), {}),
+            (("stat.example", "promo.example"), ("127.84.86.1", 80), ("127.84.86.2", 80),
+             {"stat.example": "127.84.86.1", "promo.example": "127.84.86.2"}),
+            (("stat.example:8080", "10.1.2.3"), ("127.84.86.1", 8080), ("10.1.2.3", 80),
+             {"stat.example": "127.84.86.1"}),
+        ]
+        for (stat, promo), stat_at, promo_at, named in rows:
+            with self.subTest(stat=stat, promo=promo):
+                settings = BuildSettings({**keys, "TVL_STAT_HOST": stat, "TVL_PROMO_HOST": promo})
+                self.assertEqual((settings.stat_address, settings.stat_port), stat_at)
+                self.assertEqual((settings.promo_address, settings.promo_port), promo_at)
+                self.assertEqual(settings.named_hosts(), named)
+
     def test_settings_come_from_the_build_cache(self):
         if not BUILD_DIR:
             self.skipTest("no build folder given")

@@ -143,7 +143,9 @@ class CaseRun:
                                                    promo=self.case.promo is not None, hold_seconds=120, bind_wait=0)
             self.fake.start()
             if self.case.stat == "redirect":
-                self.elsewhere = FakeServices(self.settings.stat_port, self.settings.promo_port,
+                # Both report hosts may use one port (80, for host names): one listener then takes both.
+                promo_port = self.settings.promo_port if self.settings.promo_port != self.settings.stat_port else None
+                self.elsewhere = FakeServices(self.settings.stat_port, promo_port,
                                               hold_seconds=0, bind_wait=0, host=ELSEWHERE)
                 self.elsewhere.start()
         self.fake.stat_answer = self.answer(self.case.stat, self.settings.stat_port)
