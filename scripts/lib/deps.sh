@@ -96,6 +96,7 @@ tvl_make_locales() {
 # Whether this machine's kernel runs 32-bit x86 programs, decided by starting one (a few bytes of machine code
 # that exit with 42), not by the CPU's flags: some kernels of this kind have their IA-32 emulation switched off,
 # and then every 32-bit program fails with "Exec format error". Prints yes or no; the answer is kept for the run.
+# TVL_RUNS_I386=no set beforehand takes the path of a machine without 32-bit code (the twin in every test).
 tvl_runs_i386() {
   if [ -z "${TVL_RUNS_I386:-}" ]; then
     local work answer=no
