@@ -103,8 +103,10 @@ tvl_runs_i386() {
     work=$(mktemp -d)
     printf '.globl _start\n_start:\n  movl $1, %%eax\n  movl $42, %%ebx\n  int $0x80\n' > "$work/exit42.s"
     if as --32 -o "$work/exit42.o" "$work/exit42.s" 2>/dev/null && ld -m elf_i386 -o "$work/exit42" "$work/exit42.o" 2>/dev/null; then
-      "$work/exit42" 2>/dev/null
-      [ $? = 42 ] && answer=yes
+      local code=0
+      # Under set -e too: the exit code is the answer, not a failure.
+      "$work/exit42" 2>/dev/null || code=$?
+      if [ "$code" = 42 ]; then answer=yes; fi
     else
       tvl_die "the 32-bit probe could not be assembled (binutils' as and ld)"
     fi
