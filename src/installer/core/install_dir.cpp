@@ -2,6 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/text_between.h"
+#include "installer/core/deploy_arguments.h"
 
 namespace tvl {
 namespace {
@@ -20,7 +21,7 @@ bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// Characters Windows keeps out of every file name. A character the folder box or the shell gave that code page
+// Characters Windows keeps out of every file name, the colon included. A character the folder box or the shell gave that code page
 // 936 cannot hold arrives here as '?', so this also finds a folder that would not be the one the user chose.
 bool HasForbiddenCharacter(std::string_view folder) {
   constexpr std::string_view kForbidden = "?*<>\"|";
@@ -32,6 +33,8 @@ bool HasForbiddenCharacter(std::string_view folder) {
       continue;
     }
     if (c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos) return true;
+    // A colon belongs only after the drive letter; elsewhere Windows reads it as a stream name.
+    if (c == ':' && i != 1) return true;
   }
   return false;
 }
@@ -102,12 +105,26 @@ std::string ChooseDefaultInstallDir(const DriveFacts& drives, FreeSpaceLookup& f
 InstallDirCheck CheckInstallDir(std::string& installDir) {
   static const std::string kRootRefused = Cp936FromUtf16(u"请勿将软件安装在驱动器根目录！");
   static const std::string kCharactersRefused = Cp936FromUtf16(u"安装目录中含有无法使用的字符，请更换安装目录！");
+  static const std::string kNotFullRefused = Cp936FromUtf16(u"安装目录必须是完整的路径（如 D:\\tarvola），请更换安装目录！");
+  static const std::string kDotsRefused = Cp936FromUtf16(u"安装目录中不能含有“.”或“..”这样的目录名，请更换安装目录！");
   // Left as it is, so that the user sees and mends what was typed.
   if (HasForbiddenCharacter(installDir)) return {false, kCharactersRefused};
-  // Files go to installDir + "\" + name, so "D:" would put them into the root just as "D:\" does.
-  if (!EndsWith(installDir, ":\\") && !EndsWith(installDir, ":")) return {};
-  installDir = JoinFolder(installDir, kFolderName);
-  return {false, kRootRefused};
+  // The same judgement as a folder given with /D=: files go to installDir + "\" + name, so "D:", "D:\\" and
+  // "D:/" would put them into the root just as "D:\" does, "tarvola" or "\tarvola" into whatever the current
+  // folder or drive is, and "D:\." or "D:\x\.." resolve to the root again.
+  const FolderChoice choice = ReadInstallFolderArgument(Utf16FromCp936(installDir));
+  switch (choice.verdict) {
+    case FolderVerdict::Accepted: return {};
+    case FolderVerdict::DriveRoot:
+      // The box keeps showing the root; the next attempt goes into a folder of it.
+      installDir = JoinFolder(choice.folder, kFolderName);
+      return {false, kRootRefused};
+    case FolderVerdict::RelativeStep: return {false, kDotsRefused};
+    case FolderVerdict::NotInCodePage: return {false, kCharactersRefused};
+    case FolderVerdict::Empty:
+    case FolderVerdict::NotAbsolute: return {false, kNotFullRefused};
+  }
+  return {false, kNotFullRefused};
 }
 
 InstallDirCheck CheckInstallDir() { return CheckInstallDir(Installer().install.installDir); }

@@ -49,9 +49,11 @@ struct InstallDirCheck {
   std::string message;  // code-page-936 text shown when refused
 };
 
-// A folder with a character that no file name may hold ('?', '*', '<', '>', '"', '|', control characters) is
-// refused and left as it is: a character that code page 936 cannot hold comes in as '?'. A drive root ("D:\" or
-// "D:") is refused, and installDir becomes "D:\tarvola" so that the next attempt goes into a folder.
+// A folder with a character that no file name may hold ('?', '*', '<', '>', '"', '|', ':', control characters) is
+// refused and left as it is: a character that code page 936 cannot hold comes in as '?'. A drive root ("D:\",
+// "D:", "D:\\", "D:/") or a share's root is refused, and installDir becomes "D:\tarvola" so that the next attempt
+// goes into a folder. A folder that is not a full path ("tarvola", "\tarvola", "D:tarvola", nothing) or holds a
+// step of dots ("D:\.", "D:\x\..") is refused and left as it is. The rules are those of a /D= folder.
 InstallDirCheck CheckInstallDir(std::string& installDir);
 
 // CheckInstallDir on the run's own `installDir`.

@@ -1,5 +1,7 @@
 #include "installer/core/install_dir.h"
 
+#include "base/codepage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -103,7 +105,10 @@ TEST(InstallDir, RootIsRefusedOnceAndTurnedIntoAFolder) {
       {"D:", false, "D:\\tarvola"},
       {"D:\\tarvola", true, "D:\\tarvola"},
       {"C:\\Program Files\\tarvola", true, "C:\\Program Files\\tarvola"},
-      {"D:\\a:\\", false, "D:\\a:\\tarvola"},
+      // The same root written otherwise, and a share's root.
+      {"D:\\\\", false, "D:\\tarvola"},
+      {"D:/", false, "D:\\tarvola"},
+      {"\\\\server\\share\\", false, "\\\\server\\share\\tarvola"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.installDir);
@@ -139,6 +144,7 @@ TEST(InstallDir, FolderWithCharactersNoNameMayHoldIsRefusedAsItIs) {
       {"angle bracket", "D:\\a<b", false},
       {"quote", "D:\\\"a\"", false},
       {"control character", "D:\\a\tb", false},
+      {"colon after the drive", "D:\\a:\\", false},
       {"Chinese", "D:\\\xB0\xB2\xD7\xB0", true},
       {"e acute", "D:\\caf\xA8\xA6", true},
       {"trail byte of the value of a pipe", "D:\\\xB0|", true},
@@ -149,6 +155,38 @@ TEST(InstallDir, FolderWithCharactersNoNameMayHoldIsRefusedAsItIs) {
     InstallDirCheck check = CheckInstallDir(installDir);
     EXPECT_EQ(check.accepted, row.accepted);
     EXPECT_EQ(check.message, row.accepted ? "" : refused);
+    EXPECT_EQ(installDir, row.installDir);
+  }
+}
+
+// What a /D= folder may not be, the folder box may not be either: each would put the files somewhere else than
+// a folder of the name shown (the root again, or wherever the current folder is). The text is left as typed.
+TEST(InstallDir, FolderThatIsNotAFullPathOrHasADotStepIsRefusedAsItIs) {
+  const std::string notFull = Cp936FromUtf16(u"安装目录必须是完整的路径（如 D:\\tarvola），请更换安装目录！");
+  const std::string dots = Cp936FromUtf16(u"安装目录中不能含有“.”或“..”这样的目录名，请更换安装目录！");
+  struct Row {
+    std::string installDir;
+    std::string message;  // empty: accepted
+  } rows[] = {
+      {"", notFull},
+      {"tarvola", notFull},
+      {"\\tarvola", notFull},
+      {"D:tarvola", notFull},
+      {"\\\\server", notFull},
+      {"D:\\.", dots},
+      {"D:\\x\\..", dots},
+      {"D:\\x\\..\\tarvola", dots},
+      {"D:\\x\\ . ", dots},
+      {"D:\\x..y\\.tarvola", ""},
+      {"\\\\server\\share\\tarvola", ""},
+      {"D:/Apps/tarvola", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.installDir);
+    std::string installDir = row.installDir;
+    InstallDirCheck check = CheckInstallDir(installDir);
+    EXPECT_EQ(check.accepted, row.message.empty());
+    EXPECT_EQ(check.message, row.message);
     EXPECT_EQ(installDir, row.installDir);
   }
 }
