@@ -578,9 +578,11 @@ class Wizard:
         """How far the progress bar is filled (0 to 1), or None when no progress bar is there."""
         return progress_share(self.look(self.page.progress_bar))
 
-    def wait_installing(self):
-        """Waits for the progress bar in place of the options; gives how far it is."""
+    def wait_installing(self, watch=None):
+        """Waits for the progress bar in place of the options; gives how far it is. watch() is called at each look."""
         def shown():
+            if watch:
+                watch()
             share = self.progress()
             return share is not None and (share,)
         return self.wait(shown, "the progress bar")[0]
@@ -684,7 +686,8 @@ def walk_to_finish(wizard, folder=None, screenshots=None, overwrite=False, log=N
     if folder:
         wizard.type_folder(folder)
     wizard.click(wizard.page.install_button_b)
-    share = wizard.wait_installing()
+    # Over an earlier installation the question comes as the bar appears, before it moves.
+    share = wizard.wait_installing(watch=answer_overwrite)
     keep("installing")
     wizard.wait_progress_beyond(share, watch=answer_overwrite)
     wizard.wait_finished()
