@@ -40,7 +40,6 @@ def unittest_main(parser):
     sys.modules["__main__"].ARGS = args
     if getattr(args, "build", None):
         # Before any thread starts: a mount namespace taken later would hold for the calling thread only.
-        from fake_services import BuildSettings
-        from report_hosts import route_report_hosts
-        route_report_hosts(BuildSettings.from_cache(args.build))
+        from report_hosts import route_build_report_hosts
+        route_build_report_hosts(args.build)
     unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2)

@@ -6,7 +6,7 @@ BuildSettings.stat_address and promo_address). Every program started from that p
 installer included, resolves the names so; nothing outside it notices. A build whose hosts are addresses (the
 twin reports to 127.0.0.1:port) needs nothing of this.
 
-    route_report_hosts(BuildSettings.from_cache(build_dir))
+    route_build_report_hosts(build_dir)
 
 Needs root (unshare and mount)."""
 
@@ -15,6 +15,8 @@ import os
 import socket
 import subprocess
 import tempfile
+
+from fake_services import BuildSettings
 
 CLONE_NEWNS = 0x00020000
 HOSTS = "/etc/hosts"
@@ -58,3 +60,8 @@ def route_report_hosts(settings):
         raise RuntimeError(f"mount --bind of a hosts file failed: {result.stderr.strip()}")
     if not _resolves_as_wanted(names):
         raise RuntimeError(f"{', '.join(names)} do not resolve to their test addresses after routing")
+
+
+def route_build_report_hosts(build_dir):
+    """route_report_hosts for the settings a build folder was configured with."""
+    route_report_hosts(BuildSettings.from_cache(build_dir))

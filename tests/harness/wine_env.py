@@ -435,9 +435,8 @@ def session_or_fresh():
 def _session(argv, build=None):
     if build:
         # Before the world starts, so its wineserver and every test below resolve the build's report hosts.
-        from fake_services import BuildSettings
-        from report_hosts import route_report_hosts
-        route_report_hosts(BuildSettings.from_cache(build))
+        from report_hosts import route_build_report_hosts
+        route_build_report_hosts(build)
     with WineEnv() as env:
         result = subprocess.run(argv, env={**env.env, "TVL_WINE_SESSION": "1"})
         return result.returncode

@@ -383,15 +383,15 @@ class Wizard:
     """One installer process with its page on the screen. evidence: a folder for a screenshot of the whole screen
     whenever a wait runs out, named in the failure."""
 
-    def __init__(self, env, proc, evidence=None):
+    def __init__(self, env, proc, exe, evidence=None):
         self.env = env
         self.proc = proc
+        self.exe = exe
         self.evidence = evidence
         self.screen = Screen(env)
         self.window = None
         self.place = None
         self.page = None
-        self.exe = ""
 
     @classmethod
     def start(cls, env, exe, *args, evidence=None, timeout=WINDOW_BOUND):
@@ -406,8 +406,7 @@ class Wizard:
         finally:
             if output is not subprocess.DEVNULL:
                 output.close()
-        wizard = cls(env, proc, evidence)
-        wizard.exe = exe
+        wizard = cls(env, proc, exe, evidence)
         try:
             wizard.window = wizard.wait_for_window(MAIN_CAPTION, timeout)
             wizard.place = wizard.screen.geometry(wizard.window)

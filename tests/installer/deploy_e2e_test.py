@@ -19,7 +19,7 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from fake_services import BuildSettings, FakeServices  # noqa: E402
 from folders import folder_tree  # noqa: E402
-from report_hosts import route_report_hosts  # noqa: E402
+from report_hosts import route_build_report_hosts  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
 
 ARGS = None
@@ -288,7 +288,7 @@ def main():
     parser.add_argument("--other-folder", required=True)
     ARGS, rest = parser.parse_known_args()
     PRIVATE_MOUNTS = make_private_mount_namespace()
-    route_report_hosts(BuildSettings.from_cache(ARGS.build))
+    route_build_report_hosts(ARGS.build)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 

@@ -22,7 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 from fake_services import (BuildSettings, FakeServices, decipher_hex,  # noqa: E402
                            unpack_packed_data)
-from report_hosts import route_report_hosts  # noqa: E402
+from report_hosts import route_build_report_hosts  # noqa: E402
 from wine_env import MACHINE_I386, pe_machine, session_or_fresh  # noqa: E402
 
 PROBE = FAKE_SYSTEMINFO = BUILD_DIR = None
@@ -261,5 +261,5 @@ if __name__ == "__main__":
     BUILD_DIR = os.path.abspath(sys.argv.pop(3))
     FAKE_SYSTEMINFO = os.path.abspath(sys.argv.pop(2))
     PROBE = os.path.abspath(sys.argv.pop(1))
-    route_report_hosts(BuildSettings.from_cache(BUILD_DIR))
+    route_build_report_hosts(BUILD_DIR)
     unittest.main(verbosity=2)

@@ -21,8 +21,9 @@ bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// Characters Windows keeps out of every file name, the colon included. A character the folder box or the shell gave that code page
-// 936 cannot hold arrives here as '?', so this also finds a folder that would not be the one the user chose.
+// Characters Windows keeps out of every file name, the colon included. A character the folder box or the shell
+// gave that code page 936 cannot hold arrives here as '?', so this also finds a folder that would not be the one
+// the user chose.
 bool HasForbiddenCharacter(std::string_view folder) {
   constexpr std::string_view kForbidden = "?*<>\"|";
   for (std::size_t i = 0; i < folder.size(); ++i) {
@@ -105,8 +106,10 @@ std::string ChooseDefaultInstallDir(const DriveFacts& drives, FreeSpaceLookup& f
 InstallDirCheck CheckInstallDir(std::string& installDir) {
   static const std::string kRootRefused = Cp936FromUtf16(u"请勿将软件安装在驱动器根目录！");
   static const std::string kCharactersRefused = Cp936FromUtf16(u"安装目录中含有无法使用的字符，请更换安装目录！");
-  static const std::string kNotFullRefused = Cp936FromUtf16(u"安装目录必须是完整的路径（如 D:\\tarvola），请更换安装目录！");
-  static const std::string kDotsRefused = Cp936FromUtf16(u"安装目录中不能含有“.”或“..”这样的目录名，请更换安装目录！");
+  static const std::string kNotFullRefused =
+      Cp936FromUtf16(u"安装目录必须是完整的路径（如 D:\\tarvola），请更换安装目录！");
+  static const std::string kDotsRefused =
+      Cp936FromUtf16(u"安装目录中不能含有“.”或“..”这样的目录名，请更换安装目录！");
   // Left as it is, so that the user sees and mends what was typed.
   if (HasForbiddenCharacter(installDir)) return {false, kCharactersRefused};
   // The same judgement as a folder given with /D=: files go to installDir + "\" + name, so "D:", "D:\\" and

@@ -162,8 +162,10 @@ TEST(InstallDir, FolderWithCharactersNoNameMayHoldIsRefusedAsItIs) {
 // What a /D= folder may not be, the folder box may not be either: each would put the files somewhere else than
 // a folder of the name shown (the root again, or wherever the current folder is). The text is left as typed.
 TEST(InstallDir, FolderThatIsNotAFullPathOrHasADotStepIsRefusedAsItIs) {
-  const std::string notFull = Cp936FromUtf16(u"安装目录必须是完整的路径（如 D:\\tarvola），请更换安装目录！");
-  const std::string dots = Cp936FromUtf16(u"安装目录中不能含有“.”或“..”这样的目录名，请更换安装目录！");
+  const std::string notFull =
+      Cp936FromUtf16(u"安装目录必须是完整的路径（如 D:\\tarvola），请更换安装目录！");
+  const std::string dots =
+      Cp936FromUtf16(u"安装目录中不能含有“.”或“..”这样的目录名，请更换安装目录！");
   struct Row {
     std::string installDir;
     std::string message;  // empty: accepted
