@@ -3,6 +3,7 @@
 content (read back with Python's own ZIP reader) and a names header that lists it; each kind of folder the
 installer could not install as it is stops the build with the name of the entry at fault."""
 
+import importlib.util
 import os
 import subprocess
 import sys
@@ -106,6 +107,40 @@ class FolderPayload(unittest.TestCase):
             self.assertIn("linked.txt: a link", result.stderr)
             self.assertIn("linked folder: a link", result.stderr)
             self.assertFalse(os.path.exists(out))
+
+    def test_what_cannot_be_read_or_lies_behind_a_reparse_point_is_refused(self):
+        # Run as root here, so permissions cannot make a folder unreadable: the listing itself fails instead, and
+        # a junction (Windows only) is stood in for by the attributes lstat reports for one.
+        spec = importlib.util.spec_from_file_location("build_payload", BUILDER)
+        builder = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(builder)
+        with tempfile.TemporaryDirectory() as work:
+            make(work, {"TvlSoftMain.exe": b"x", "locked/data.bin": b"y", "junction/inner.txt": b"z"})
+            real_scandir, real_lstat = os.scandir, os.lstat
+
+            def scandir(path="."):
+                if os.path.basename(os.fspath(path)) == "locked":
+                    raise PermissionError(13, "Permission denied", os.fspath(path))
+                return real_scandir(path)
+
+            class Junction:
+                def __init__(self, info):
+                    self.st_mode, self.st_size = info.st_mode, info.st_size
+                    self.st_file_attributes = 0x410
+
+            def lstat(path):
+                info = real_lstat(path)
+                return Junction(info) if os.path.basename(path) == "junction" else info
+
+            os.scandir, os.lstat = scandir, lstat
+            try:
+                entries, problems = builder.folder_entries(work)
+            finally:
+                os.scandir, os.lstat = real_scandir, real_lstat
+            self.assertIn("locked: cannot be read (Permission denied)", problems)
+            self.assertIn("junction: a link", problems)
+            # Neither the junction nor anything behind it is taken; the locked folder's content is not lost quietly.
+            self.assertEqual(["locked/", "TvlSoftMain.exe"], [name for name, _ in entries])
 
 
 if __name__ == "__main__":

@@ -105,6 +105,13 @@ def name_problem(component):
     return None
 
 
+def is_junction(path, info):
+    """A Windows junction or other reparse point, which lstat does not report as a link (on Windows only)."""
+    if getattr(os.path, "isjunction", None) and os.path.isjunction(path):
+        return True
+    return bool(getattr(info, "st_file_attributes", 0) & getattr(stat, "FILE_ATTRIBUTE_REPARSE_POINT", 0x400))
+
+
 def folder_entries(root):
     """The entries of a folder as an archive holds them, in a fixed order, after the checks: names Windows takes
     as they are, no two alike without regard to case, paths that fit, plain files and folders only (a link would
@@ -116,17 +123,25 @@ def folder_entries(root):
     total = 0
     if not os.path.isdir(root):
         return [], [f"{root}: not a folder"]
-    for folder, subfolders, files in os.walk(root):
+
+    def unreadable(error):
+        # A folder that cannot be listed would otherwise pass as an empty one and be installed without its files.
+        where = os.path.relpath(error.filename, root).replace(os.sep, "/") if error.filename else root
+        problems.append(f"{where}: cannot be read ({error.strerror or error})")
+
+    for folder, subfolders, files in os.walk(root, onerror=unreadable):
         subfolders.sort()
         relative = os.path.relpath(folder, root)
         prefix = "" if relative == "." else relative.replace(os.sep, "/") + "/"
+        refused = set()
         for name in sorted(subfolders) + sorted(files):
             path = os.path.join(folder, name)
             rel = prefix + name
             info = os.lstat(path)
             is_folder = stat.S_ISDIR(info.st_mode)
-            if stat.S_ISLNK(info.st_mode):
+            if stat.S_ISLNK(info.st_mode) or is_junction(path, info):
                 problems.append(f"{rel}: a link")
+                refused.add(name)
                 continue
             if not (is_folder or stat.S_ISREG(info.st_mode)):
                 problems.append(f"{rel}: neither a file nor a folder")
@@ -147,6 +162,8 @@ def folder_entries(root):
             else:
                 total += info.st_size
                 entries.append((rel, path))
+        # Nothing behind a refused link is walked into (os.walk would enter a junction).
+        subfolders[:] = [name for name in subfolders if name not in refused]
     # Folders are listed before their content, files of a folder after its subfolders' names.
     files = [name for name, source in entries if source is not None]
     if not files:
