@@ -1,21 +1,26 @@
 // Removes the installed product: its shortcuts, its Run value and uninstall entry, and what the installer put
 // into the install folder it runs from, as the installer's record there lists it. Files a person saved in the
 // folder stay, and so do the folders that hold them. Without a readable record only the payload's own file
-// names go. A running program cannot delete its own file, so the folder is handed to a copy of this program in
-// the temporary folder, which waits for this one to end, removes the recorded files and then itself.
-// "/s" skips the question. Exit code 0 on success.
+// names go. A running program cannot delete its own file, so this one removes all else it can and hands the rest
+// to a copy of itself in a folder of its own under the temporary folder, which waits for this one to end,
+// removes the uninstaller and what the record still lists, and then itself. What stays in use stays listed in
+// the record (and, with administrator rights, goes at the next restart).
+// "/s" skips the question. Exit codes: 0 removed, 1 failed, 2 the user said no, 3 removed but for files in use.
 
 #include "base/codepage.h"
 #include "base/kernel_handles.h"
 #include "base/product_names.h"
+#include "base/protected_folder.h"
 #include "base/registry_key.h"
 #include "base/registry_view.h"
+#include "base/system_function.h"
 #include "base/temporary_file.h"
 #include "base/wide_text.h"
 #include "installer/core/install_manifest.h"
 #include "payload_names.h"
 
 #include <windows.h>
+#include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
@@ -34,6 +39,15 @@ const std::u16string kUninstallKey =
 const std::u16string kRunKey = tvl::Utf16FromCp936(tvl::product::kRunKey);
 const wchar_t* const kFinishSwitch = L"/finish";
 constexpr DWORD kWaitForOriginalMilliseconds = 30000;
+// The copy's name leaves out "install": Windows would take an unmarked 32-bit program named so for a setup
+// program and ask for elevation before starting it.
+const wchar_t* const kCopyName = L"tvu.exe";
+constexpr int kCopyFolderAttempts = 8;
+
+constexpr int kRemoved = 0;
+constexpr int kFailed = 1;
+constexpr int kDeclined = 2;
+constexpr int kFilesInUseKept = 3;
 
 std::wstring ModulePath() {
   wchar_t path[MAX_PATH] = {};
@@ -42,9 +56,64 @@ std::wstring ModulePath() {
   return path;
 }
 
+// The long form of a path that exists (a program started by its short 8.3 name reports that name), else the path.
+std::wstring LongPath(const std::wstring& path) {
+  std::wstring longPath(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    DWORD length = ::GetLongPathNameW(path.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
+    if (length == 0) return path;
+    if (length < longPath.size()) {
+      longPath.resize(length);
+      return longPath;
+    }
+    longPath.resize(length);
+  }
+  return path;
+}
+
 std::wstring FolderOf(const std::wstring& path) {
   size_t slash = path.find_last_of(L'\\');
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring SystemFolder() {
+  wchar_t path[MAX_PATH] = {};
+  UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return path;
+}
+
+// The shared Windows folder's Temp; GetWindowsDirectoryW would give a user's private Windows folder on a
+// terminal server.
+std::wstring SystemTemporaryFolder() {
+  wchar_t path[MAX_PATH] = {};
+  UINT length = ::GetSystemWindowsDirectoryW(path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return std::wstring(path) + L"\\Temp\\";
+}
+
+// Upper-cased by the invariant mapping rather than the user's language (in Turkish i and I are not a pair), as
+// the file system compares names; empty if the mapping fails.
+std::wstring UpperInvariant(const std::wstring& text) {
+  std::wstring upper(text.size(), L'\0');
+  const int length = static_cast<int>(text.size());
+  if (length > 0 &&
+      ::LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text.c_str(), length, upper.data(), length) != length) {
+    return {};
+  }
+  return upper;
+}
+
+bool SameNameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size() || a.empty()) return false;
+  const std::wstring upperA = UpperInvariant(a);
+  return !upperA.empty() && upperA == UpperInvariant(b);
+}
+
+// Whether path names something inside folder: the folder's whole name, then a backslash.
+bool LiesInFolder(const std::wstring& path, const std::wstring& folder) {
+  if (folder.empty() || path.size() <= folder.size() + 1 || path[folder.size()] != L'\\') return false;
+  return SameNameIgnoringCase(path.substr(0, folder.size()), folder);
 }
 
 std::wstring ShellFolder(int csidl) {
@@ -77,7 +146,8 @@ std::optional<std::string> ReadSmallFile(const std::wstring& path) {
   if (!file) return std::nullopt;
   std::optional<std::string> text;
   LARGE_INTEGER size{};
-  // A record of a few thousand entries is some hundred kilobytes; anything far larger is not one.
+  // A record of a few thousand entries is some hundred kilobytes, this program some hundred more; anything far
+  // larger is neither.
   if (::GetFileSizeEx(file.get(), &size) && size.QuadPart <= 16 * 1024 * 1024) {
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     DWORD read = 0;
@@ -88,11 +158,14 @@ std::optional<std::string> ReadSmallFile(const std::wstring& path) {
   return text;
 }
 
+std::wstring RecordPath(const std::wstring& installFolder) {
+  return installFolder + L"\\" + tvl::WideString(tvl::kInstallManifestName);
+}
+
 // What the installer recorded, or, when the record is missing or unreadable, the payload's own names and the
 // files the installer and the product write beside them.
 tvl::InstallManifest InstalledThings(const std::wstring& installFolder) {
-  const std::wstring record = installFolder + L"\\" + tvl::WideString(tvl::kInstallManifestName);
-  if (std::optional<std::string> text = ReadSmallFile(record)) {
+  if (std::optional<std::string> text = ReadSmallFile(RecordPath(installFolder))) {
     if (std::optional<tvl::InstallManifest> manifest = tvl::ParseInstallManifest(*text)) return *manifest;
   }
   tvl::InstallManifest known;
@@ -118,39 +191,109 @@ bool PassesThroughLink(const std::wstring& folder, const std::wstring& relative)
   return false;
 }
 
-// Removes the recorded files, then each recorded folder that is empty by then (a linked one as the link only),
-// then the record and the install folder itself if nothing else is left in it. True when every recorded file is
-// gone.
-bool RemoveInstalledThings(const std::wstring& installFolder) {
-  const tvl::InstallManifest installed = InstalledThings(installFolder);
-  bool removed = true;
+// Removes the listed files but the one named spared, then each listed folder that is empty by then (a linked one
+// as the link only). Returns what stays: the files that could not be removed (a running program's, say) with the
+// listed folders that hold them.
+tvl::InstallManifest RemoveListedThings(const std::wstring& installFolder, const tvl::InstallManifest& installed,
+                                        const std::u16string& spared) {
+  tvl::InstallManifest kept;
   for (const std::u16string& file : installed.files) {
+    if (file == spared) continue;
     const std::wstring relative = tvl::WideString(file);
     if (PassesThroughLink(installFolder, relative)) continue;
-    removed = RemoveFile(installFolder + L"\\" + relative) && removed;
+    if (RemoveFile(installFolder + L"\\" + relative)) continue;
+    kept.files.insert(file);
+    for (std::size_t slash = file.find(u'\\'); slash != std::u16string::npos; slash = file.find(u'\\', slash + 1)) {
+      if (installed.folders.count(file.substr(0, slash))) kept.folders.insert(file.substr(0, slash));
+    }
   }
   for (const std::u16string& folder : tvl::FoldersDeepestFirst(installed)) {
     const std::wstring relative = tvl::WideString(folder);
     if (PassesThroughLink(installFolder, relative)) continue;
     ::RemoveDirectoryW((installFolder + L"\\" + relative).c_str());
   }
-  removed = RemoveFile(installFolder + L"\\" + tvl::WideString(tvl::kInstallManifestName)) && removed;
-  ::RemoveDirectoryW(installFolder.c_str());
-  return removed;
+  return kept;
 }
 
-void EndMainProgram() {
+// Replaces the record with remaining, written whole under a partial name first, so that a failure leaves the
+// earlier record as it was.
+bool RewriteRecord(const std::wstring& installFolder, const tvl::InstallManifest& remaining) {
+  const std::wstring record = RecordPath(installFolder);
+  const std::wstring partial = record + L".tvl-partial";
+  const std::string text = tvl::InstallManifestText(remaining);
+  {
+    tvl::UniqueFile file(::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written != text.size()) {
+      file.reset();
+      ::DeleteFileW(partial.c_str());
+      return false;
+    }
+  }
+  if (::MoveFileExW(partial.c_str(), record.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  ::DeleteFileW(partial.c_str());
+  return false;
+}
+
+// What stays is removed when Windows next starts, before any program can hold it: the files, their folders
+// deepest first, the record and the install folder. Windows skips a folder that is not empty by then.
+void RemoveAtRestart(const std::wstring& installFolder, const tvl::InstallManifest& kept) {
+  for (const std::u16string& file : kept.files) {
+    ::MoveFileExW((installFolder + L"\\" + tvl::WideString(file)).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  }
+  for (const std::u16string& folder : tvl::FoldersDeepestFirst(kept)) {
+    ::MoveFileExW((installFolder + L"\\" + tvl::WideString(folder)).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  }
+  ::MoveFileExW(RecordPath(installFolder).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  ::MoveFileExW(installFolder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+// The full path of a process's program; empty when it cannot be asked. The process is held open, so its id
+// cannot pass to another process meanwhile.
+std::wstring ImagePath(HANDLE process, DWORD processId) {
+  using QueryImageName = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
+  static const QueryImageName queryImageName =
+      tvl::SystemFunction<QueryImageName>(L"kernel32.dll", "QueryFullProcessImageNameW");
+  if (queryImageName) {
+    std::wstring path(32768, L'\0');
+    DWORD length = static_cast<DWORD>(path.size());
+    if (!queryImageName(process, 0, path.data(), &length)) return {};
+    path.resize(length);
+    return path;
+  }
+  // Windows XP: the first module of a process is its program.
+  tvl::UniqueSnapshot modules(::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
+  if (!modules) return {};
+  MODULEENTRY32W module{};
+  module.dwSize = sizeof(module);
+  if (!::Module32FirstW(modules.get(), &module)) return {};
+  return module.szExePath;
+}
+
+// Ends the main program where it runs from this install folder; one of that name started from elsewhere is
+// another installation's, or not the product at all, and is left alone.
+void EndMainProgram(const std::wstring& installFolder) {
   tvl::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return;
-  const std::u16string mainProgram = tvl::Utf16FromCp936(tvl::product::kMainProgramFile);
+  const std::wstring mainProgram = tvl::WideString(tvl::Utf16FromCp936(tvl::product::kMainProgramFile));
+  const bool limitedQuery = tvl::SystemFunction<FARPROC>(L"kernel32.dll", "QueryFullProcessImageNameW") != nullptr;
+  // Windows XP knows neither the limited query right nor the call that takes it.
+  const DWORD access = PROCESS_TERMINATE | SYNCHRONIZE | (limitedQuery ? PROCESS_QUERY_LIMITED_INFORMATION : 0);
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof(entry);
   for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
-    if (::lstrcmpiW(entry.szExeFile, tvl::Wide(mainProgram)) != 0) continue;
-    if (tvl::UniqueKernelHandle process{::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)}) {
-      ::TerminateProcess(process.get(), 0);
-      ::WaitForSingleObject(process.get(), 5000);
-    }
+    if (!SameNameIgnoringCase(entry.szExeFile, mainProgram)) continue;
+    tvl::UniqueKernelHandle process{::OpenProcess(access, FALSE, entry.th32ProcessID)};
+    if (!process) continue;
+    const std::wstring image = ImagePath(process.get(), entry.th32ProcessID);
+    if (image.empty() || !LiesInFolder(LongPath(image), installFolder)) continue;
+    ::TerminateProcess(process.get(), 0);
+    ::WaitForSingleObject(process.get(), 5000);
   }
 }
 
@@ -190,12 +333,16 @@ bool RemoveRegistration() {
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
-bool StartProcess(std::wstring commandLine, DWORD flags) {
+// Starts program by its full path, never by a search, in the system folder, so that it keeps no other folder in
+// use.
+bool StartProgram(const std::wstring& program, std::wstring commandLine, DWORD flags) {
+  const std::wstring systemFolder = SystemFolder();
+  if (systemFolder.empty()) return false;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
-                        &process)) {
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                        systemFolder.c_str(), &startup, &process)) {
     return false;
   }
   tvl::UniqueKernelHandle thread(process.hThread);
@@ -203,16 +350,130 @@ bool StartProcess(std::wstring commandLine, DWORD flags) {
   return true;
 }
 
+// Nothing is ever removed from a drive's root, whatever was installed into it, nor through a folder that is a
+// link: what lies behind one is not the product's.
+bool IsRemovableFolder(const std::wstring& folder) {
+  return folder.size() > 3 && !tvl::IsReparsePoint(folder);
+}
+
 // Runs from the temporary copy: the original must have ended before its file and folder can go.
 int Finish(DWORD originalId, const std::wstring& installFolder) {
   if (tvl::UniqueKernelHandle original{::OpenProcess(SYNCHRONIZE, FALSE, originalId)}) {
     ::WaitForSingleObject(original.get(), kWaitForOriginalMilliseconds);
   }
-  int result = RemoveInstalledThings(installFolder) ? 0 : 1;
-  // The copy cannot delete itself either; the command interpreter removes it once this process has ended.
-  std::wstring self = ModulePath();
-  StartProcess(L"cmd.exe /c ping -n 3 127.0.0.1 >nul & del /f /q " + Quoted(self), CREATE_NO_WINDOW);
+  int result = kFailed;
+  if (IsRemovableFolder(installFolder)) {
+    const tvl::InstallManifest kept = RemoveListedThings(installFolder, InstalledThings(installFolder), {});
+    if (kept.files.empty()) {
+      result = RemoveFile(RecordPath(installFolder)) ? kRemoved : kFailed;
+      ::RemoveDirectoryW(installFolder.c_str());
+    } else {
+      RewriteRecord(installFolder, kept);
+      if (tvl::RunsAsAdministrator()) RemoveAtRestart(installFolder, kept);
+      result = kFilesInUseKept;
+    }
+  }
+  // The copy cannot delete itself either; the command interpreter removes it and its folder once this process
+  // has ended. /s makes it take what follows /c as it is, quotes and all, between the outer pair.
+  const std::wstring systemFolder = SystemFolder();
+  const std::wstring self = ModulePath();
+  if (!systemFolder.empty() && !self.empty()) {
+    StartProgram(systemFolder + L"\\cmd.exe",
+                 L"cmd.exe /s /c \"" + Quoted(systemFolder + L"\\ping.exe") + L" -n 3 127.0.0.1 >nul & del /f /q " +
+                     Quoted(self) + L" & rmdir " + Quoted(FolderOf(self)) + L"\"",
+                 CREATE_NO_WINDOW);
+  }
   return result;
+}
+
+// Full control for SYSTEM, Administrators and this process's user alone, nothing inherited: the copy's folder
+// for a run without administrator rights, which could not write into a folder where Users only read and execute.
+bool CreateFolderForThisUser(const std::wstring& folder) {
+  tvl::UniqueKernelHandle token;
+  {
+    HANDLE opened = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
+    token.reset(opened);
+  }
+  DWORD size = 0;
+  ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> user(size);
+  if (size == 0 || !::GetTokenInformation(token.get(), TokenUser, user.data(), size, &size)) return false;
+  wchar_t* sid = nullptr;
+  if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) return false;
+  const std::wstring dacl = std::wstring(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;") + sid + L")";
+  ::LocalFree(sid);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(dacl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+    return false;
+  }
+  SECURITY_ATTRIBUTES attributes{};
+  attributes.nLength = sizeof(attributes);
+  attributes.lpSecurityDescriptor = descriptor;
+  const BOOL created = ::CreateDirectoryW(folder.c_str(), &attributes);
+  const DWORD error = ::GetLastError();
+  ::LocalFree(descriptor);
+  ::SetLastError(created ? ERROR_SUCCESS : error);
+  return created != FALSE;
+}
+
+// A new folder for the copy that nobody else can write into, under the system's temporary folder when this runs
+// with administrator rights (the user's own one may be anybody's), else under the user's. A name that exists
+// already, whatever it is, is passed over for another, never used. Empty when none can be made.
+std::wstring MakeCopyFolder(bool administrator) {
+  const std::wstring parent =
+      administrator ? SystemTemporaryFolder() : tvl::WideString(tvl::TemporaryFolder());
+  if (parent.empty()) return {};
+  const DWORD seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
+  for (int attempt = 0; attempt < kCopyFolderAttempts; ++attempt) {
+    wchar_t name[16] = {};
+    ::wsprintfW(name, L"tvu%08lX", static_cast<unsigned long>(seed + attempt * 0x9E3779B1u));
+    const std::wstring folder = parent + name;
+    if (administrator ? tvl::CreateProtectedFolder(folder) : CreateFolderForThisUser(folder)) return folder;
+    if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS) return {};
+  }
+  return {};
+}
+
+// Writes this program's bytes into a file of folder that did not exist before. Empty on failure.
+std::wstring WriteCopy(const std::wstring& self, const std::wstring& folder) {
+  const std::optional<std::string> bytes = ReadSmallFile(self);
+  if (!bytes) return {};
+  const std::wstring copy = folder + L"\\" + kCopyName;
+  tvl::UniqueFile file(
+      ::CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return {};
+  DWORD written = 0;
+  if (::WriteFile(file.get(), bytes->data(), static_cast<DWORD>(bytes->size()), &written, nullptr) &&
+      written == bytes->size()) {
+    return copy;
+  }
+  file.reset();
+  ::DeleteFileW(copy.c_str());
+  return {};
+}
+
+// Hands the folder to a copy of this program that removes what this one cannot while it runs.
+bool StartCopy(const std::wstring& self, const std::wstring& installFolder) {
+  const std::wstring folder = MakeCopyFolder(tvl::RunsAsAdministrator());
+  if (folder.empty()) return false;
+  const std::wstring copy = WriteCopy(self, folder);
+  if (!copy.empty()) {
+    const std::wstring commandLine = Quoted(copy) + L" " + kFinishSwitch + L" " +
+                                     std::to_wstring(::GetCurrentProcessId()) + L" " + Quoted(installFolder);
+    if (StartProgram(copy, commandLine, 0)) return true;
+    ::DeleteFileW(copy.c_str());
+  }
+  ::RemoveDirectoryW(folder.c_str());
+  return false;
+}
+
+// The record's own spelling of this program's name, or empty when the record does not list it.
+std::u16string ListedName(const tvl::InstallManifest& installed, const std::wstring& relative) {
+  for (const std::u16string& file : installed.files) {
+    if (SameNameIgnoringCase(tvl::WideString(file), relative)) return file;
+  }
+  return {};
 }
 
 bool UserConfirms() {
@@ -220,17 +481,12 @@ bool UserConfirms() {
   return ::MessageBoxW(nullptr, question.c_str(), kName, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-// Nothing is ever removed from a drive's root, whatever was installed into it.
-bool IsRemovableFolder(const std::wstring& folder) {
-  return folder.size() > 3;
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int count = 0;
   tvl::UniqueArgumentList arguments(::CommandLineToArgvW(::GetCommandLineW(), &count));
-  if (!arguments) return 1;
+  if (!arguments) return kFailed;
   wchar_t** args = arguments.get();
   if (count == 4 && ::lstrcmpiW(args[1], kFinishSwitch) == 0) {
     return Finish(static_cast<DWORD>(std::wcstoul(args[2], nullptr, 10)), args[3]);
@@ -238,26 +494,25 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const bool silent = count >= 2 && ::lstrcmpiW(args[1], L"/s") == 0;
   arguments.reset();
 
-  const std::wstring self = ModulePath();
+  const std::wstring module = ModulePath();
+  const std::wstring self = module.empty() ? module : LongPath(module);
   const std::wstring installFolder = FolderOf(self);
-  if (self.empty() || !IsRemovableFolder(installFolder)) return 1;
-  if (!silent && !UserConfirms()) return 2;
+  if (self.empty() || !IsRemovableFolder(installFolder)) return kFailed;
+  if (!silent && !UserConfirms()) return kDeclined;
 
-  EndMainProgram();
+  EndMainProgram(installFolder);
   bool removed = RemoveShortcuts(installFolder);
   removed = RemoveRegistration() && removed;
 
-  const std::u16string temporary = tvl::TemporaryFolder();
-  wchar_t copy[MAX_PATH] = {};
-  if (temporary.empty() || !::GetTempFileNameW(tvl::Wide(temporary), L"tvu", 0, copy)) return 1;
-  std::wstring copyPath = std::wstring(copy) + L".exe";
-  ::DeleteFileW(copy);
-  if (!::CopyFileW(self.c_str(), copyPath.c_str(), FALSE)) return 1;
-  std::wstring commandLine = Quoted(copyPath) + L" " + kFinishSwitch + L" " +
-                             std::to_wstring(::GetCurrentProcessId()) + L" " + Quoted(installFolder);
-  if (!StartProcess(commandLine, 0)) {
-    ::DeleteFileW(copyPath.c_str());
-    return 1;
-  }
-  return removed ? 0 : 1;
+  // Everything but this program goes now, so that the exit code can say what stays; the copy then removes this
+  // program and tries once more what the record still lists.
+  const tvl::InstallManifest installed = InstalledThings(installFolder);
+  const std::u16string selfName = ListedName(installed, self.substr(installFolder.size() + 1));
+  tvl::InstallManifest remaining = RemoveListedThings(installFolder, installed, selfName);
+  const bool filesInUse = !remaining.files.empty();
+  if (!selfName.empty()) remaining.files.insert(selfName);
+  if (!RewriteRecord(installFolder, remaining)) removed = false;
+  if (!StartCopy(self, installFolder)) return kFailed;
+  if (!removed) return kFailed;
+  return filesInUse ? kFilesInUseKept : kRemoved;
 }
