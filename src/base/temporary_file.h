@@ -24,6 +24,10 @@ class TemporaryFile {
   // asked or no free name turns up.
   static TemporaryFile Open(std::string_view stem, std::string_view extension);
 
+  // Open, holding contents: what is read through the handle (or a mapping made from it) is what was written,
+  // since nobody else can open the file meanwhile. An empty owner when they cannot all be written.
+  static TemporaryFile Open(std::string_view stem, std::string_view extension, ByteView contents);
+
   // A file holding contents, closed again so that others can open it by its path, and deleted when the owner
   // goes. An empty owner when it cannot be made or fully written.
   static TemporaryFile Write(std::string_view stem, std::string_view extension, ByteView contents);

@@ -77,6 +77,12 @@ TemporaryFile TemporaryFile::Open(std::string_view stem, std::string_view extens
   return TemporaryFile(std::move(created.file), std::move(created.path));
 }
 
+TemporaryFile TemporaryFile::Open(std::string_view stem, std::string_view extension, ByteView contents) {
+  TemporaryFile file = Open(stem, extension);
+  if (!file || !WriteAll(file.handle(), contents)) return {};
+  return file;
+}
+
 TemporaryFile TemporaryFile::Write(std::string_view stem, std::string_view extension, ByteView contents) {
   CreatedFile created = CreateExclusive(stem, extension, GENERIC_WRITE, 0);
   if (!created.file) return {};

@@ -4,6 +4,7 @@
 #include "base/codepage.h"
 #include "base/files.h"
 #include "base/phase_marks.h"
+#include "base/protected_folder.h"
 #include "base/run_log.h"
 #include "base/temporary_file.h"
 #include "base/tick_count.h"
@@ -42,6 +43,14 @@ bool FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The folder itself, not where it leads: with a trailing backslash the name means the link's target. Stripped in
+// UTF-16, since in code page 936 a backslash byte may end a Chinese character.
+bool FolderIsLink(const std::string& installDir) {
+  std::u16string folder = Utf16FromCp936(installDir);
+  while (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+  return IsReparsePoint(WideString(folder));
+}
+
 // Asks whether to install over the existing one; anything but Yes, a failed box included, is a no.
 bool UserAgreesToOverwrite() {
   static const std::string question = Cp936FromUtf16(u"检测到塔沃拉软件助手主程序已经存在,是否覆盖安装？");
@@ -51,22 +60,23 @@ bool UserAgreesToOverwrite() {
   return answer == box::kAnswerYes;
 }
 
-// Gets the running programs of an earlier installation out of the way of the files that replace them.
-void DealWithExistingInstallation(bool silent) {
+// Gets the running programs of an earlier installation out of the way of the files that replace them. Only
+// those running from the install folder are in the way; a program of the same name elsewhere is left alone.
+void DealWithExistingInstallation(bool silent, const std::string& installDir) {
   LogLine("an earlier installation is there: its main program and uninstaller are ended");
   if (silent) {
-    EndProcessByName(product::kMainProgramFile);
-    EndProcessByName(product::kUninstallerFile);
+    EndProcessByName(product::kMainProgramFile, installDir);
+    EndProcessByName(product::kUninstallerFile, installDir);
   } else {
     if (!UserAgreesToOverwrite()) {
       LogLine("not installed over the earlier installation: the user said no");
       CloseInstaller(EndProcess::Yes);
     }
-    if (IsProcessRunning(product::kMainProgramFile)) {
-      EndProcessByName(product::kMainProgramFile);
+    if (IsProcessRunning(product::kMainProgramFile, installDir)) {
+      EndProcessByName(product::kMainProgramFile, installDir);
       WaitPumping(kAfterEndingMilliseconds);
     }
-    EndProcessByName(product::kUninstallerFile);
+    EndProcessByName(product::kUninstallerFile, installDir);
   }
   WaitPumping(kAfterEndingMilliseconds);
 }
@@ -106,10 +116,12 @@ bool RecordInstall(const std::string& installDir, const ArchiveListing& payload)
 
 std::string Milliseconds(std::uint32_t start) { return " (" + std::to_string(TicksSince(start)) + " ms)"; }
 
-// The archive goes through a temporary file that is gone again when this returns, whatever the outcome.
+// The archive goes through a temporary file that is gone again when this returns, whatever the outcome. It is
+// held open without sharing from its creation to its end and unpacked through that same handle: nobody can swap
+// or change it between the writing and the reading.
 UnpackOutcome UnpackPayload(ByteView archive, const std::string& installDir, bool silent) {
   std::uint32_t start = TickNow();
-  TemporaryFile copy = TemporaryFile::Write("tvl", ".tmp", archive);
+  TemporaryFile copy = TemporaryFile::Open("tvl", ".tmp", archive);
   MarkPhase("archive copied to a temporary file");
   LogLine("temporary copy of the archive (" + std::to_string(archive.size()) + " bytes): " +
           (copy ? "written" : "not written") + Milliseconds(start));
@@ -117,7 +129,7 @@ UnpackOutcome UnpackPayload(ByteView archive, const std::string& installDir, boo
   if (!copy) return {UnpackResult::NoArchive, 0, 0};
   start = TickNow();
   bool recorded = true;
-  UnpackOutcome outcome = UnpackArchiveWithOutcome(copy.path(), installDir,
+  UnpackOutcome outcome = UnpackArchiveWithOutcome(copy.handle(), installDir,
                                                    [&installDir, &recorded](const ArchiveListing& payload) {
                                                      recorded = RecordInstall(installDir, payload);
                                                      return recorded;
@@ -149,6 +161,9 @@ Failure FailureOf(const UnpackOutcome& outcome) {
       return {kDiskFullExitCode, "not enough free space on the install folder's drive" + error};
     case UnpackResult::FolderNotMade:
       return {kSilentFailureExitCode, "a folder could not be created" + error};
+    case UnpackResult::FolderIsLink:
+      return {kSilentFailureExitCode,
+              "the install folder is a link to another place (a junction, a symbolic link or a mounted volume)"};
     case UnpackResult::Stopped:
       return {kSilentFailureExitCode, "the install record could not be written into the install folder"};
     case UnpackResult::WriteFailed:
@@ -272,7 +287,10 @@ void RunInstallJob(InstallJobPeers& peers) {
   CurrentInstallState().installing = true;
   page.setCloseButtonEnabled(false);
   LogLine("install job: into " + LogText(installDir));
-  if (FileExists(mainProgramPath)) DealWithExistingInstallation(silent);
+  // A linked folder is refused by the unpack before anything is written; nothing is ended or asked for it.
+  if (FileExists(mainProgramPath) && !FolderIsLink(installDir)) {
+    DealWithExistingInstallation(silent, installDir);
+  }
   UnpackOutcome unpacked = UnpackPayload(peers.payloadArchive(), installDir, silent);
   if (!silent) FinishProgress(page);
   page.setCloseButtonEnabled(true);

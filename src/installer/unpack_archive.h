@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/kernel_handles.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,7 +20,10 @@ struct ArchiveListing {
 using BeforeWriting = std::function<bool(const ArchiveListing&)>;
 
 // Unpacks every entry of the ZIP file at archivePath into targetFolder (both code-page-936 paths), creating the
-// folder and its missing parents. Existing files are replaced, read-only ones included, each in one step once its
+// folder and its missing parents. When this process runs as administrator, the first of those levels gets a
+// protected DACL (CreateProtectedFolder) and the deeper ones inherit it; a level that already exists keeps its own
+// permissions. A target folder that is itself a link to elsewhere (a junction, a symbolic link, a mounted volume)
+// is refused. Existing files are replaced, read-only ones included, each in one step once its
 // new bytes are whole, so that every file is always either its old or its new self.
 // False, with nothing at all written, when an argument is empty, the archive is missing or unreadable, or the
 // archive is refused as a whole: an entry name that would reach outside the folder or is not a plain file name,
@@ -38,6 +43,7 @@ enum class UnpackResult {
   PathTooLong,      // an entry's path in this folder is too long to open
   NotEnoughSpace,   // the entries claim more than the drive has free, or the drive filled up while writing
   FolderNotMade,    // the target folder or one of the archive's folders could not be created
+  FolderIsLink,     // the target folder is a junction, a symbolic link or a mounted volume
   Stopped,          // beforeWriting said no
   WriteFailed,      // an entry's file could not be written or put in place
 };
@@ -57,6 +63,11 @@ UnpackOutcome UnpackArchiveWithOutcome(std::string_view archivePath, std::string
 bool UnpackArchive(std::u16string_view archivePath, std::string_view targetFolder,
                    const BeforeWriting& beforeWriting = {});
 UnpackOutcome UnpackArchiveWithOutcome(std::u16string_view archivePath, std::string_view targetFolder,
+                                       const BeforeWriting& beforeWriting = {});
+
+// The same for the ZIP file open as archiveFile (read access is enough), mapped through that very handle and never
+// opened again by its name: held without sharing, what is unpacked is exactly what was written through it.
+UnpackOutcome UnpackArchiveWithOutcome(HANDLE archiveFile, std::string_view targetFolder,
                                        const BeforeWriting& beforeWriting = {});
 
 }  // namespace tvl

@@ -1,6 +1,7 @@
 #include "installer/unpack_archive.h"
 
 #include "base/codepage.h"
+#include "base/protected_folder.h"
 #include "base/wide_text.h"
 #include "base/kernel_handles.h"
 #include "base/system_function.h"
@@ -58,18 +59,17 @@ constexpr uLong kUtf8NameFlag = 1u << 11;
 constexpr std::size_t kWholeEntryBytes = 8 * 1024 * 1024;
 
 // The archive file mapped into memory: the reader then seeks and reads without a system call each time, which
-// costs far more than the decoding on a small archive.
+// costs far more than the decoding on a small archive. The view keeps the file's content after the mapping
+// handle is closed.
 class MappedArchive {
  public:
-  explicit MappedArchive(const std::u16string& path) {
-    UniqueFile file(::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  explicit MappedArchive(HANDLE file) {
     LARGE_INTEGER size{};
-    if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
+    if (file == INVALID_HANDLE_VALUE || !file || !::GetFileSizeEx(file, &size) || size.QuadPart <= 0 ||
         static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX) {
       return;
     }
-    UniqueKernelHandle mapping(::CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    UniqueKernelHandle mapping(::CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr));
     if (!mapping) return;
     view_ = static_cast<const unsigned char*>(::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
     if (view_) size_ = static_cast<std::size_t>(size.QuadPart);
@@ -146,6 +146,57 @@ bool CreateFolderChain(const std::u16string& path) {
     if (at == std::u16string::npos) return true;
     ++at;
   }
+}
+
+// The length of path's root ("C:\" or "\\server\share\"), the part no folder is made for; npos for any other form.
+std::size_t RootLength(const std::u16string& path) {
+  if (path.size() >= 3 && path[1] == u':' && path[2] == u'\\') return 3;
+  if (!path.starts_with(u"\\\\")) return std::u16string::npos;
+  const std::size_t share = path.find(u'\\', 2);
+  const std::size_t end = share == std::u16string::npos ? share : path.find(u'\\', share + 1);
+  return end == std::u16string::npos ? end : end + 1;
+}
+
+// Creates the target folder and its missing parents. As administrator, the first level made here is made
+// protected and the deeper ones inherit from it; that level must be new, since one that turns up meanwhile may be
+// anyone's. The levels are those of the full path, so that a step of dots cannot lead back out of the protected
+// level.
+bool CreateTargetFolder(const std::u16string& folder) {
+  wchar_t full[MAX_PATH];
+  const DWORD length = ::GetFullPathNameW(Wide(folder), MAX_PATH, full, nullptr);
+  if (length == 0) return false;
+  if (length >= MAX_PATH) {
+    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  const std::u16string path(FromWide(full), length);
+  const std::size_t root = RootLength(path);
+  if (root == std::u16string::npos) {
+    ::SetLastError(ERROR_BAD_PATHNAME);
+    return false;
+  }
+  const bool protect = RunsAsAdministrator();
+  bool madeFirst = false;
+  for (std::size_t at = root; at < path.size();) {
+    std::size_t next = path.find(u'\\', at);
+    if (next == std::u16string::npos) next = path.size();
+    const std::u16string level = path.substr(0, next);
+    const bool empty = next == at;
+    at = next + 1;
+    if (empty || IsFolder(level)) continue;
+    if (protect && !madeFirst) {
+      if (!CreateProtectedFolder(WideString(level))) return false;
+      madeFirst = true;
+    } else if (!::CreateDirectoryW(Wide(level), nullptr)) {
+      const DWORD error = ::GetLastError();
+      // Made meanwhile inside a level of our own, or anywhere without administrator rights: as good as made here.
+      if (!IsFolder(level)) {
+        ::SetLastError(error);
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 // Folders known to exist, so each is looked for or made once per unpack.
@@ -428,25 +479,34 @@ UnpackOutcome UnpackArchiveWithOutcome(std::string_view archivePath, std::string
 
 UnpackOutcome UnpackArchiveWithOutcome(std::u16string_view archivePath, std::string_view targetFolder,
                                        const BeforeWriting& beforeWriting) {
+  if (archivePath.empty()) return {UnpackResult::NoArchive, 0, 0};
+  UniqueFile file(::CreateFileW(Wide(std::u16string(archivePath)), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  return UnpackArchiveWithOutcome(file.get(), targetFolder, beforeWriting);
+}
+
+UnpackOutcome UnpackArchiveWithOutcome(HANDLE archiveFile, std::string_view targetFolder,
+                                       const BeforeWriting& beforeWriting) {
   const UnpackOutcome noArchive{UnpackResult::NoArchive, 0, 0};
-  if (archivePath.empty() || targetFolder.empty()) return noArchive;
-  const std::u16string archiveName(archivePath);
-  DWORD attributes = ::GetFileAttributesW(Wide(archiveName));
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return noArchive;
+  if (targetFolder.empty()) return noArchive;
 
   std::u16string folder = Utf16FromCp936(targetFolder);
   while (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+  // Refused before anything is judged or written: what went in would land wherever the link leads.
+  if (IsReparsePoint(WideString(folder))) return {UnpackResult::FolderIsLink, 0, 0};
 
-  MappedArchive mapped(archiveName);
+  MappedArchive mapped(archiveFile);
   if (!mapped) return noArchive;
   zlib_filefunc64_def io = mapped.fileFunctions();
-  UniqueUnzFile archive(::unzOpen2_64(archiveName.c_str(), &io));
+  UniqueUnzFile archive(::unzOpen2_64("archive", &io));
   if (!archive) return {UnpackResult::ArchiveDamaged, 0, 0};
   ArchiveListing listing;
   if (UnpackResult judged = ArchiveAcceptable(archive.get(), folder, listing); judged != UnpackResult::Unpacked) {
     return {judged, 0, 0};
   }
-  if (!CreateFolderChain(folder)) return {UnpackResult::FolderNotMade, static_cast<std::uint32_t>(::GetLastError()), 0};
+  if (!CreateTargetFolder(folder)) {
+    return {UnpackResult::FolderNotMade, static_cast<std::uint32_t>(::GetLastError()), 0};
+  }
   if (beforeWriting && !beforeWriting(listing)) return {UnpackResult::Stopped, 0, 0};
   // The folders that received files are swept of partial files on every way out: what a failure leaves is
   // either an old file or a new one.

@@ -2,7 +2,9 @@
 
 #include "base/codepage.h"
 #include "base/files.h"
+#include "base/system_function.h"
 #include "base/temporary_file.h"
+#include "base/utf8.h"
 #include "base/wide_text.h"
 
 #include <algorithm>
@@ -63,8 +65,48 @@ void RemoveTree(const std::string& path) {
     ::DeleteFileW(Wide(wide));
     return;
   }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (!::RemoveDirectoryW(Wide(wide))) ::DeleteFileW(Wide(wide));
+    return;
+  }
   for (const std::string& name : FolderEntries(path)) RemoveTree(path + "\\" + name);
   ::RemoveDirectoryW(Wide(wide));
+}
+
+bool MakeFolderLink(const std::string& link, const std::string& target) {
+  const std::u16string wideLink = WidePath(link);
+  auto isLink = [&wideLink] {
+    const DWORD attributes = ::GetFileAttributesW(Wide(wideLink));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  };
+  // Newer than the headers of this build allow; a directory link is flag 1.
+  using CreateLink = BOOLEAN(WINAPI*)(const wchar_t*, const wchar_t*, DWORD);
+  const auto createLink = SystemFunction<CreateLink>(L"kernel32.dll", "CreateSymbolicLinkW");
+  if (createLink && createLink(Wide(wideLink), Wide(WidePath(target)), 1) && isLink()) return true;
+  using UnixFileName = char*(CDECL*)(const wchar_t*);
+  const auto unixFileName = SystemFunction<UnixFileName>(L"kernel32.dll", "wine_get_unix_file_name");
+  if (!unixFileName) return false;
+  std::u16string command = u"/bin/ln -s";
+  for (const std::u16string& path : {WidePath(target), wideLink}) {
+    char* unixPath = unixFileName(Wide(path));
+    if (!unixPath) return false;
+    command += u" \"" + Utf16FromUtf8(unixPath) + u"\"";
+    ::HeapFree(::GetProcessHeap(), 0, unixPath);
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, Wide(command), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return false;
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  // Wine's handle of a Unix process does not wait for it to end; the link is looked for until it is there.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (isLink()) return true;
+    ::Sleep(50);
+  }
+  return false;
 }
 
 std::string TemporaryFolderPath() {

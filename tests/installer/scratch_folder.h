@@ -33,8 +33,12 @@ void WriteFile(const std::string& path, std::string_view contents);
 void SetReadOnly(const std::string& path);
 std::uint32_t FileAttributes(const std::string& path);
 
-// Removes a file or a folder tree, read-only files included.
+// Removes a file or a folder tree, read-only files included. A link is removed, never what it leads to.
 void RemoveTree(const std::string& path);
+
+// Makes link a symbolic link to the folder target; true once Windows reports link itself as a reparse point.
+// Under Wine, whose CreateSymbolicLinkW makes nothing, it is a Unix symbolic link made by the system's ln.
+bool MakeFolderLink(const std::string& link, const std::string& target);
 
 // The names in a folder, "." and ".." left out, sorted.
 std::vector<std::string> FolderEntries(const std::string& path);

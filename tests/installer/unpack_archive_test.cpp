@@ -2,20 +2,28 @@
 
 #include "base/codepage.h"
 #include "base/files.h"
+#include "base/protected_folder.h"
 #include "base/temporary_file.h"
+#include "base/utf8.h"
 #include "base/wide_text.h"
 #include "scratch_folder.h"
 #include "zip_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 namespace tvl {
 namespace {
@@ -67,6 +75,71 @@ void Lie(Bytes& zip, std::string_view name, const EntryLie& lie) {
     }
     at = next;
   }
+}
+
+// One entry of a folder's DACL: who, what they may do, and how it passes to what is made inside.
+struct AccessEntry {
+  std::string who;  // the SID as text
+  std::uint32_t mask;
+  std::uint8_t flags;
+  bool operator==(const AccessEntry&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const AccessEntry& entry) {
+  return out << "{" << entry.who << " " << std::hex << entry.mask << " flags " << int{entry.flags} << std::dec << "}";
+}
+
+struct FolderDacl {
+  bool isProtected = false;  // nothing inherited from the parent
+  std::vector<AccessEntry> allowed;
+  std::size_t otherEntries = 0;
+  bool operator==(const FolderDacl&) const = default;
+};
+
+// The DACL of path read back from the system; empty when it cannot be read.
+std::optional<FolderDacl> ReadDacl(const std::string& path) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  std::u16string wide = Utf16FromCp936(path);
+  if (::GetNamedSecurityInfoW(Wide(wide), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  FolderDacl read;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (::GetSecurityDescriptorControl(descriptor, &control, &revision)) {
+    read.isProtected = (control & SE_DACL_PROTECTED) != 0;
+  }
+  for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!::GetAce(dacl, i, &ace)) continue;
+    auto* header = static_cast<ACE_HEADER*>(ace);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+      ++read.otherEntries;
+      continue;
+    }
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    wchar_t* sid = nullptr;
+    std::string who = "?";
+    if (::ConvertSidToStringSidW(&allowed->SidStart, &sid)) {
+      who = Utf8FromUtf16(FromWide(sid));
+      ::LocalFree(sid);
+    }
+    read.allowed.push_back({who, allowed->Mask, header->AceFlags});
+  }
+  ::LocalFree(descriptor);
+  return read;
+}
+
+bool CreateFolderWithDacl(const std::string& path, const wchar_t* sddl) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
+    return false;
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+  const bool made = ::CreateDirectoryW(Wide(Utf16FromCp936(path)), &attributes);
+  ::LocalFree(descriptor);
+  return made;
 }
 
 class UnpackArchiveTest : public ::testing::Test {
@@ -288,7 +361,7 @@ TEST_F(UnpackArchiveTest, PartialFilesOfAnInterruptedRunAreSweptAway) {
 }
 
 // A user whose name code page 936 cannot hold has such a temporary folder; the installer's copy of the archive is
-// made and unpacked there all the same, by its UTF-16 name.
+// made and unpacked there all the same.
 TEST(UnpackArchive, CopyInATemporaryFolderCodePage936CannotNameUnpacks) {
   testing::ScratchFolder scratch("temporary-file-wide");
   const std::u16string folder = Utf16FromCp936(scratch.path()) + u"\\Zo\u00EB \U0001F600";
@@ -300,15 +373,107 @@ TEST(UnpackArchive, CopyInATemporaryFolderCodePage936CannotNameUnpacks) {
   const DWORD savedLength = ::GetEnvironmentVariableW(L"TMP", saved, MAX_PATH + 1);
   ASSERT_TRUE(::SetEnvironmentVariableW(L"TMP", Wide(folder)));
   {
-    TemporaryFile copy = TemporaryFile::Write("tvl", ".tmp", archive);
+    TemporaryFile copy = TemporaryFile::Open("tvl", ".tmp", archive);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy.path().substr(0, folder.size() + 1), folder + u"\\");
-    EXPECT_TRUE(UnpackArchive(copy.path(), scratch / "target"));
+    EXPECT_EQ(UnpackArchiveWithOutcome(copy.handle(), scratch / "target").result, UnpackResult::Unpacked);
     EXPECT_EQ(FileBytes(scratch / "target\\a.txt"), ToBytes("payload"));
   }
   ::SetEnvironmentVariableW(L"TMP", savedLength > 0 && savedLength <= MAX_PATH ? saved : nullptr);
   // The owner removed its file, so the folder can go.
   EXPECT_TRUE(::RemoveDirectoryW(Wide(folder)));
+}
+
+// The installer's copy of its archive is held without sharing and unpacked through that very handle: while it is
+// unpacked nobody can open it by its name, to change it or to read it, and it is gone once its owner is.
+TEST_F(UnpackArchiveTest, ArchiveHeldWithoutSharingIsUnpackedThroughItsHandleAndGoesWithIt) {
+  const Bytes archive = MakeZip({{"TvlSoftMain.exe", "main"}, {"Config/main.ini", "[main]"}});
+  ASSERT_FALSE(archive.empty());
+  std::u16string path;
+  {
+    TemporaryFile copy = TemporaryFile::Open("tvl", ".tmp", archive);
+    ASSERT_TRUE(copy);
+    path = copy.path();
+    DWORD secondOpenError = ERROR_SUCCESS;
+    const UnpackOutcome outcome = UnpackArchiveWithOutcome(copy.handle(), target_, [&](const ArchiveListing&) {
+      UniqueFile second(::CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      secondOpenError = second ? ERROR_SUCCESS : ::GetLastError();
+      return true;
+    });
+    EXPECT_EQ(outcome.result, UnpackResult::Unpacked);
+    EXPECT_EQ(secondOpenError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(Text(FileBytes(target_ + "\\Config\\main.ini")), "[main]");
+    // By its name it cannot even be read.
+    EXPECT_EQ(UnpackArchiveWithOutcome(path, scratch_ / "by-name").result, UnpackResult::NoArchive);
+  }
+  EXPECT_EQ(::GetFileAttributesW(Wide(path)), INVALID_FILE_ATTRIBUTES);
+}
+
+bool HasEntryFor(const std::optional<FolderDacl>& dacl, std::string_view who) {
+  return dacl && std::any_of(dacl->allowed.begin(), dacl->allowed.end(),
+                             [who](const AccessEntry& entry) { return entry.who == who; });
+}
+
+// Where DACLs are kept (Windows, and Wine builds that store them with the file) the whole DACL is compared. Upstream
+// Wine keeps none: it turns the DACL a file is made with into Unix permission bits and reads back one made from
+// those bits (SYSTEM, the owner, and Everyone when others may read). There the protected folder shows as one that
+// Everyone has no entry in, beside a folder made without a DACL that has one; inheritance cannot be seen.
+TEST_F(UnpackArchiveTest, AsAdministratorTheFirstFolderMadeIsProtectedAndExistingOnesKeepTheirPermissions) {
+  if (!RunsAsAdministrator()) GTEST_SKIP() << "new folders are protected only for an administrator";
+  constexpr std::uint8_t kPassedOn = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+  const std::vector<AccessEntry> kProtectedEntries = {{"S-1-5-32-544", FILE_ALL_ACCESS, kPassedOn},
+                                                      {"S-1-5-18", FILE_ALL_ACCESS, kPassedOn},
+                                                      {"S-1-5-32-545", FILE_GENERIC_READ | FILE_GENERIC_EXECUTE,
+                                                       kPassedOn}};
+  // A folder a person chose, with permissions of their own: everyone may change it.
+  const std::string chosen = scratch_ / "chosen";
+  ASSERT_TRUE(CreateFolderWithDacl(chosen, L"D:P(A;OICI;FA;;;WD)"));
+  const std::optional<FolderDacl> chosenDacl = ReadDacl(chosen);
+  ASSERT_TRUE(chosenDacl);
+  const bool keepsDacls = chosenDacl == FolderDacl{true, {{"S-1-1-0", FILE_ALL_ACCESS, kPassedOn}}, 0};
+  const std::string archive = SaveArchive({{"TvlSoftMain.exe", "main"}, {"Config/main.ini", "[main]"}});
+
+  ASSERT_TRUE(UnpackArchive(archive, chosen));
+  EXPECT_EQ(ReadDacl(chosen), chosenDacl) << "the chosen folder itself";
+
+  // Two levels to make below it: the first is protected, the second takes what the first passes on.
+  const std::string first = chosen + "\\tarvola";
+  ASSERT_TRUE(UnpackArchive(archive, first + "\\deeper"));
+  EXPECT_EQ(ReadDacl(chosen), chosenDacl) << "the chosen folder as a parent";
+  EXPECT_EQ(Text(FileBytes(first + "\\deeper\\Config\\main.ini")), "[main]");
+  if (keepsDacls) {
+    EXPECT_EQ(ReadDacl(first), (FolderDacl{true, kProtectedEntries, 0}));
+    std::vector<AccessEntry> inherited = kProtectedEntries;
+    for (AccessEntry& entry : inherited) entry.flags |= INHERITED_ACE;
+    EXPECT_EQ(ReadDacl(first + "\\deeper"), (FolderDacl{false, inherited, 0}));
+  } else {
+    const std::string plain = scratch_ / "plain";
+    ASSERT_TRUE(::CreateDirectoryW(Wide(Utf16FromCp936(plain)), nullptr));
+    ASSERT_TRUE(HasEntryFor(ReadDacl(plain), "S-1-1-0")) << "a folder made without a DACL lets everyone in";
+    EXPECT_FALSE(HasEntryFor(ReadDacl(first), "S-1-1-0"));
+  }
+}
+
+// What went into a folder that is a link would land wherever it leads. Refused before anything is judged or
+// written, however the folder is written: with a trailing backslash the name would mean the link's target.
+TEST_F(UnpackArchiveTest, AFolderThatIsALinkIsRefusedBeforeAnythingIsWritten) {
+  const std::string elsewhere = scratch_ / "elsewhere";
+  ASSERT_TRUE(::CreateDirectoryW(Wide(Utf16FromCp936(elsewhere)), nullptr));
+  const std::string link = scratch_ / "linked";
+  ASSERT_TRUE(testing::MakeFolderLink(link, elsewhere));
+  const std::string archive = SaveArchive({{"TvlSoftMain.exe", "main"}});
+  for (const std::string& folder : {link, link + "\\", link + "/"}) {
+    SCOPED_TRACE(folder);
+    bool toldBeforeWriting = false;
+    const UnpackOutcome outcome = UnpackArchiveWithOutcome(archive, folder, [&](const ArchiveListing&) {
+      toldBeforeWriting = true;
+      return true;
+    });
+    EXPECT_EQ(outcome.result, UnpackResult::FolderIsLink);
+    EXPECT_FALSE(toldBeforeWriting);
+    EXPECT_TRUE(FolderEntries(elsewhere).empty());
+  }
 }
 
 }  // namespace
