@@ -80,9 +80,11 @@ endif()
 
 # What every program we ship (the installer and the product's programs) links besides its own code: the
 # GetTickCount64 slot that keeps the C++ runtime's thread library loadable on Windows XP, the quiet terminate
-# handler that keeps the symbol demangler out, and the throw helpers that keep the standard exception classes out.
+# handler that keeps the symbol demangler out, the throw helpers that keep the standard exception classes out,
+# and the start-up step that narrows the DLL search to the system folder.
 function(tvl_shipped_program target)
-  target_link_libraries(${target} PRIVATE tvl_tick_count64_slot tvl_quiet_terminate tvl_library_throws)
+  target_link_libraries(${target} PRIVATE tvl_tick_count64_slot tvl_quiet_terminate tvl_library_throws
+                        tvl_dll_search_start)
 endfunction()
 
 # Common warnings for our own code.

@@ -3,6 +3,8 @@
 
 #include "base/bytes.h"
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -11,7 +13,9 @@ namespace tvl {
 // Creates or replaces the file. False when it cannot be opened or fully written.
 bool WriteWholeFile(std::string_view path, ByteView bytes);
 
-// Empty optional when the file cannot be opened or read.
-std::optional<Bytes> ReadWholeFile(std::string_view path);
+// Empty optional when the file cannot be opened or read, or holds more than maxBytes: a file someone else could
+// have written is read with the bound of what it may sensibly hold.
+std::optional<Bytes> ReadWholeFile(std::string_view path,
+                                   std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
 
 }  // namespace tvl

@@ -21,13 +21,16 @@ bool WriteWholeFile(std::string_view path, ByteView bytes) {
   return std::fclose(file.release()) == 0;
 }
 
-std::optional<Bytes> ReadWholeFile(std::string_view path) {
+std::optional<Bytes> ReadWholeFile(std::string_view path, std::uint64_t maxBytes) {
   UniqueStdFile file(std::fopen(std::string(path).c_str(), "rb"));
   if (!file) return std::nullopt;
   Bytes bytes;
   std::uint8_t buffer[65536];
   std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+    if (got > maxBytes - bytes.size()) return std::nullopt;
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
   if (std::ferror(file.get())) return std::nullopt;
   return bytes;
 }

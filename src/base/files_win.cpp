@@ -28,13 +28,14 @@ bool WriteWholeFile(std::string_view path, ByteView bytes) {
   return true;
 }
 
-std::optional<Bytes> ReadWholeFile(std::string_view path) {
+std::optional<Bytes> ReadWholeFile(std::string_view path, std::uint64_t maxBytes) {
   std::u16string widePath = Utf16FromCp936(path);
   UniqueFile file(::CreateFileW(Wide(widePath), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return std::nullopt;
+  if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) return std::nullopt;
   Bytes bytes(static_cast<std::size_t>(size.QuadPart));
   std::size_t read = 0;
   while (read < bytes.size()) {

@@ -2,6 +2,8 @@
 
 #include "base/codepage.h"
 #include "base/kernel_handles.h"
+#include "base/system_library.h"
+#include "base/system_library.h"
 #include "base/tick_count.h"
 #include "base/wide_text.h"
 
@@ -14,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include <windows.h>
@@ -21,6 +24,52 @@
 
 namespace tvl {
 namespace {
+
+// WinINet is not one of the DLLs Windows always takes from its system folder, so it is not imported: its
+// functions are bound from the system's copy (base/system_library.h) before the first request needs them.
+struct WinInet {
+  decltype(&::HttpOpenRequestW) HttpOpenRequestW = nullptr;
+  decltype(&::HttpQueryInfoW) HttpQueryInfoW = nullptr;
+  decltype(&::HttpSendRequestW) HttpSendRequestW = nullptr;
+  decltype(&::InternetCloseHandle) InternetCloseHandle = nullptr;
+  decltype(&::InternetConnectW) InternetConnectW = nullptr;
+  decltype(&::InternetOpenW) InternetOpenW = nullptr;
+  decltype(&::InternetQueryDataAvailable) InternetQueryDataAvailable = nullptr;
+  decltype(&::InternetReadFile) InternetReadFile = nullptr;
+  decltype(&::InternetSetCookieW) InternetSetCookieW = nullptr;
+  decltype(&::InternetSetOptionW) InternetSetOptionW = nullptr;
+};
+
+WinInet winInet;
+
+template <typename Pointer>
+bool Bind(HMODULE library, const char* name, Pointer& pointer) {
+  pointer = reinterpret_cast<Pointer>(reinterpret_cast<void*>(::GetProcAddress(library, name)));
+  return pointer != nullptr;
+}
+
+// Once per process, all or nothing; false leaves every request failing before its first WinINet call.
+bool BindWinInet() {
+  static std::once_flag once;
+  static bool bound = false;
+  std::call_once(once, [] {
+    HMODULE library = LoadSystemLibrary("wininet.dll");
+    WinInet table;
+    bound = library != nullptr &&
+         Bind(library, "HttpOpenRequestW", table.HttpOpenRequestW) &&
+         Bind(library, "HttpQueryInfoW", table.HttpQueryInfoW) &&
+         Bind(library, "HttpSendRequestW", table.HttpSendRequestW) &&
+         Bind(library, "InternetCloseHandle", table.InternetCloseHandle) &&
+         Bind(library, "InternetConnectW", table.InternetConnectW) &&
+         Bind(library, "InternetOpenW", table.InternetOpenW) &&
+         Bind(library, "InternetQueryDataAvailable", table.InternetQueryDataAvailable) &&
+         Bind(library, "InternetReadFile", table.InternetReadFile) &&
+         Bind(library, "InternetSetCookieW", table.InternetSetCookieW) &&
+         Bind(library, "InternetSetOptionW", table.InternetSetOptionW);
+    if (bound) winInet = table;
+  });
+  return bound;
+}
 
 // A UTF-16 copy of a code-page-936 text that OS calls can read as a wide string.
 class WideText {
@@ -73,7 +122,7 @@ class RequestInFlight {
     if (!handle) return false;
     EnteredSection locked(lock_);
     if (cancelled_ || handleCount_ == handles_.size()) {
-      ::InternetCloseHandle(handle);
+      winInet.InternetCloseHandle(handle);
       return false;
     }
     handles_[handleCount_++] = handle;
@@ -83,13 +132,13 @@ class RequestInFlight {
   // Closes the handles, newest first, if nobody has.
   void closeHandles() {
     EnteredSection locked(lock_);
-    while (handleCount_ > 0) ::InternetCloseHandle(handles_[--handleCount_]);
+    while (handleCount_ > 0) winInet.InternetCloseHandle(handles_[--handleCount_]);
   }
 
   void cancel() {
     EnteredSection locked(lock_);
     cancelled_ = true;
-    while (handleCount_ > 0) ::InternetCloseHandle(handles_[--handleCount_]);
+    while (handleCount_ > 0) winInet.InternetCloseHandle(handles_[--handleCount_]);
   }
 
   // Called by the thread as its last step, and by the caller that stops waiting for it. Whichever comes
@@ -127,20 +176,23 @@ class RequestInFlight {
 void SetTimeouts(HINTERNET handle, const RequestInFlight& flight) {
   DWORD timeout = std::max<DWORD>(1, std::min(flight.limits.timeoutMs, flight.remainingMs()));
   for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
-    ::InternetSetOptionW(handle, option, &timeout, sizeof(timeout));
+    winInet.InternetSetOptionW(handle, option, &timeout, sizeof(timeout));
   }
 }
 
 HINTERNET OpenInternet(const RequestInFlight& flight) {
+  if (!BindWinInet()) return nullptr;
+  // WinINet is delay-loaded: without the system's copy the request fails before its first call.
+  if (LoadSystemLibrary("wininet.dll") == nullptr) return nullptr;
   const std::string_view proxy = flight.proxy;
   const bool direct = std::all_of(proxy.begin(), proxy.end(), [](char c) { return c == ' '; });
   const WideText agent(kUserAgent);
   HINTERNET internet = nullptr;
   if (direct) {
-    internet = ::InternetOpenW(agent.get(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    internet = winInet.InternetOpenW(agent.get(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
   } else {
     const WideText proxyList("http=" + std::string(proxy));
-    internet = ::InternetOpenW(agent.get(), INTERNET_OPEN_TYPE_PROXY, proxyList.get(), L"", 0);
+    internet = winInet.InternetOpenW(agent.get(), INTERNET_OPEN_TYPE_PROXY, proxyList.get(), L"", 0);
   }
   if (internet) SetTimeouts(internet, flight);
   return internet;
@@ -154,10 +206,10 @@ Bytes ReadBody(HINTERNET request, const RequestInFlight& flight) {
     // trickling server from holding us past the bound; each wait for more is bounded by what is left.
     SetTimeouts(request, flight);
     DWORD available = 0;
-    if (!::InternetQueryDataAvailable(request, &available, 0, 0) || available == 0) break;
+    if (!winInet.InternetQueryDataAvailable(request, &available, 0, 0) || available == 0) break;
     const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(buffer.size()));
     DWORD read = 0;
-    if (!::InternetReadFile(request, buffer.data(), wanted, &read) || read == 0) break;
+    if (!winInet.InternetReadFile(request, buffer.data(), wanted, &read) || read == 0) break;
     const std::size_t kept = std::min<std::size_t>(read, flight.limits.maxBodyBytes - body.size());
     body.insert(body.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(kept));
   }
@@ -167,11 +219,11 @@ Bytes ReadBody(HINTERNET request, const RequestInFlight& flight) {
 // The whole raw header block, so that no cookie is lost to a long block; empty when there is none.
 std::string RawHeaderBlock(HINTERNET request) {
   DWORD size = 0;
-  ::HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
+  winInet.HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
   if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0 || size > kMaxHeaderBlockBytes) return {};
   std::u16string block(size / sizeof(char16_t) + 1, u'\0');
   DWORD bytes = static_cast<DWORD>(block.size() * sizeof(char16_t));
-  if (!::HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, block.data(), &bytes, nullptr)) return {};
+  if (!winInet.HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, block.data(), &bytes, nullptr)) return {};
   block.resize(std::min<std::size_t>(bytes / sizeof(char16_t), block.size()));
   return Cp936FromUtf16(block);
 }
@@ -193,14 +245,14 @@ std::optional<Exchange> Perform(RequestInFlight& flight) {
   const std::string_view address = flight.address;
   const HINTERNET internet = OpenInternet(flight);
   if (!flight.keep(internet)) return std::nullopt;
-  const HINTERNET connection = ::InternetConnectW(internet, WideText(HostOf(address, KeepPort::No)).get(),
+  const HINTERNET connection = winInet.InternetConnectW(internet, WideText(HostOf(address, KeepPort::No)).get(),
                                                   static_cast<INTERNET_PORT>(PortOf(address)), L"", L"",
                                                   INTERNET_SERVICE_HTTP, 0, 0);
   if (!flight.keep(connection)) return std::nullopt;
 
   // A redirect is answered, not followed: both services are fixed addresses of the build, and following
   // one would send the report to a host nobody chose.
-  const HINTERNET request = ::HttpOpenRequestW(connection, WideText(VerbOf(flight.method)).get(),
+  const HINTERNET request = winInet.HttpOpenRequestW(connection, WideText(VerbOf(flight.method)).get(),
                                                WideText(PathOf(address)).get(), WideText(kHttpVersion).get(),
                                                nullptr, nullptr, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT,
                                                0);
@@ -211,7 +263,7 @@ std::optional<Exchange> Perform(RequestInFlight& flight) {
   const bool withBody = kind == HttpMethod::Post && !flight.body.empty();
   const WideText headerText(CompleteRequestHeaders(flight.headers, address, kind, flight.body.size()));
   // A failed send is not reported on its own: the read that follows ends at once with nothing.
-  ::HttpSendRequestW(request, headerText.get(), headerText.length(),
+  winInet.HttpSendRequestW(request, headerText.get(), headerText.length(),
                      withBody ? const_cast<char*>(flight.body.data()) : nullptr,
                      withBody ? static_cast<DWORD>(flight.body.size()) : 0);
 
@@ -279,10 +331,10 @@ Bytes HttpRequest(std::string_view address, std::string_view method, std::string
 }
 
 void StoreSetCookies(std::string_view host, std::string_view headerBlock) {
-  if (FindNoCase(headerBlock, "Set-Cookie: ") == std::string_view::npos) return;
+  if (FindNoCase(headerBlock, "Set-Cookie: ") == std::string_view::npos || !BindWinInet()) return;
   const WideText url("http://" + std::string(host));
   for (const CookieLine& cookie : SetCookieLines(headerBlock)) {
-    ::InternetSetCookieW(url.get(), WideText(cookie.name).get(), WideText(cookie.data).get());
+    winInet.InternetSetCookieW(url.get(), WideText(cookie.name).get(), WideText(cookie.data).get());
   }
 }
 

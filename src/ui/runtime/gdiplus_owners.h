@@ -2,16 +2,12 @@
 // One owner per kind of GDI+ object, so every object made while painting is released on every path.
 
 #include "base/unique_handle.h"
-
-#include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
+#include "ui/runtime/gdiplus_functions.h"
 
 namespace tvl {
 
-namespace gdip = Gdiplus::DllExports;
-
-template <typename Object, Gdiplus::GpStatus(WINGDIPAPI* Delete)(Object*)>
+// Delete is the gdip pointer that releases an Object, bound before any object exists.
+template <typename Object, auto& Delete>
 struct GdipTraits {
   using Handle = Object*;
   static Handle Invalid() { return nullptr; }
@@ -42,7 +38,7 @@ using GdipBitmap = UniqueHandle<GdipBitmapTraits>;
 struct GdiplusLibraryTraits {
   using Handle = ULONG_PTR;
   static Handle Invalid() { return 0; }
-  static void Close(Handle token) { Gdiplus::GdiplusShutdown(token); }
+  static void Close(Handle token) { gdip::GdiplusShutdown(token); }
 };
 using GdiplusLibrary = UniqueHandle<GdiplusLibraryTraits>;
 

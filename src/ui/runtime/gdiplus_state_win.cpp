@@ -34,7 +34,8 @@ GdiplusState::GdiplusState() {
   input.SuppressBackgroundThread = FALSE;
   input.SuppressExternalCodecs = FALSE;
   ULONG_PTR token = 0;
-  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) library_.reset(token);
+  // Bound from the system's GDI+ first: without it nothing of GDI+ is called, and the page draws nothing.
+  if (BindGdiplus() && gdip::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) library_.reset(token);
 
   if (started()) {
     pen_ = CreatePen(0xFF000000, 1.0f);
