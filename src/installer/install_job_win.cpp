@@ -101,7 +101,7 @@ bool RecordInstall(const std::string& installDir, const ArchiveListing& payload)
   InstallManifest manifest = FilesBesideThePayload();
   manifest.files.insert(payload.files.begin(), payload.files.end());
   manifest.folders.insert(payload.folders.begin(), payload.folders.end());
-  if (std::optional<Bytes> earlier = ReadWholeFile(path)) {
+  if (std::optional<Bytes> earlier = ReadWholeFile(path, kMaxInstallManifestBytes)) {
     if (std::optional<InstallManifest> read = ParseInstallManifest(ToText(*earlier))) manifest.merge(*read);
   }
   const std::string partial = path + ".tvl-partial";

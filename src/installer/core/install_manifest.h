@@ -2,6 +2,7 @@
 // The record of what the installer put into an install folder, kept in that folder, so that uninstalling takes
 // away exactly that: files a person saved there later, and folders that still hold them, stay.
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +13,8 @@ namespace tvl {
 
 // The record's file name inside the install folder.
 inline constexpr std::u16string_view kInstallManifestName = u"TvlInstall.lst";
+// A record of a few thousand entries is some hundred kilobytes; a larger file is not one of ours and is not read.
+inline constexpr std::uint64_t kMaxInstallManifestBytes = 16 * 1024 * 1024;
 
 // Paths relative to the install folder, components joined by '\'.
 struct InstallManifest {
