@@ -84,7 +84,7 @@ struct AccessEntry {
   std::uint8_t flags;
   bool operator==(const AccessEntry&) const = default;
 };
-std::ostream& operator<<(std::ostream& out, const AccessEntry& entry) {
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const AccessEntry& entry) {
   return out << "{" << entry.who << " " << std::hex << entry.mask << " flags " << int{entry.flags} << std::dec << "}";
 }
 
