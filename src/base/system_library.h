@@ -18,4 +18,9 @@ void RestrictDllSearch();
 // only if it lies in the Windows folder. Null when neither has it: the program's folder is never searched.
 HMODULE LoadSystemLibrary(const char* name);
 
+// The side-by-side part of LoadSystemLibrary alone, as it runs where the system folder lacks the DLL: through the
+// program's manifest resource 3, never by search. Null when the program has no such resource or the store lacks
+// the DLL.
+HMODULE LoadSideBySideLibrary(const char* name);
+
 }  // namespace tvl

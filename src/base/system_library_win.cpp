@@ -70,6 +70,16 @@ HMODULE LoadFromSideBySideStore(const std::wstring& name) {
   return module;
 }
 
+// A plain DLL file name in UTF-16; empty for anything that is not one (a path, a drive, non-ASCII).
+std::wstring PlainName(const char* name) {
+  std::wstring wideName;
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (static_cast<unsigned char>(*c) >= 0x80 || *c == '\\' || *c == '/' || *c == ':') return {};
+    wideName.push_back(static_cast<wchar_t>(*c));
+  }
+  return wideName;
+}
+
 }  // namespace
 
 void RestrictDllSearch() {
@@ -84,13 +94,13 @@ void RestrictDllSearch() {
   }
 }
 
+HMODULE LoadSideBySideLibrary(const char* name) {
+  const std::wstring wideName = PlainName(name);
+  return wideName.empty() ? nullptr : LoadFromSideBySideStore(wideName);
+}
+
 HMODULE LoadSystemLibrary(const char* name) {
-  std::wstring wideName;
-  for (const char* c = name; *c != '\0'; ++c) {
-    // DLL names are ASCII; anything else is not one of ours to load.
-    if (static_cast<unsigned char>(*c) >= 0x80 || *c == '\\' || *c == '/' || *c == ':') return nullptr;
-    wideName.push_back(static_cast<wchar_t>(*c));
-  }
+  const std::wstring wideName = PlainName(name);
   const std::wstring systemFolder = SystemFolder(::GetSystemDirectoryW);
   if (wideName.empty() || systemFolder.empty()) return nullptr;
   // A full path, and what the DLL itself imports looked for beside it first rather than beside the program.

@@ -40,5 +40,22 @@ TEST(SystemLibraryTest, TakesOnlyAPlainFileName) {
   }
 }
 
+// This test program carries the installer's side-by-side manifest as resource 3, as the installer does, so the
+// path Windows XP takes (GDI+ only in the side-by-side store) runs here too: Wine keeps GDI+ in its store as well.
+TEST(SystemLibraryTest, TakesGdiplusFromTheSideBySideStoreInsideTheWindowsFolder) {
+  HMODULE module = LoadSideBySideLibrary("gdiplus.dll");
+  ASSERT_NE(module, nullptr);
+  wchar_t windows[MAX_PATH] = {};
+  const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring path = ModulePath(module);
+  EXPECT_EQ(::CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str(), static_cast<int>(length), windows,
+                             static_cast<int>(length)),
+            CSTR_EQUAL)
+      << "loaded from elsewhere";
+  EXPECT_NE(::GetProcAddress(module, "GdiplusStartup"), nullptr);
+  // A DLL the manifest does not name is not looked for at all.
+  EXPECT_EQ(LoadSideBySideLibrary("wininet.dll"), nullptr);
+}
+
 }  // namespace
 }  // namespace tvl

@@ -19,7 +19,7 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from folders import folder_tree  # noqa: E402
-from wine_env import WineEnv, program_files_name  # noqa: E402
+from wine_env import WineEnv  # noqa: E402
 from wizard_driver import wine_processes  # noqa: E402
 from lifetime import unittest_main  # noqa: E402
 
@@ -69,12 +69,12 @@ class Interruptions(unittest.TestCase):
     def host(self, name):
         return os.path.join(self.install_dir, *name.split("/"))
 
-    def start_installer(self):
-        return self.env.popen(["wine", "C:\\inst\\TvlInstall.exe", "/s"], stdout=subprocess.DEVNULL,
+    def start_installer(self, *options):
+        return self.env.popen(["wine", "C:\\inst\\TvlInstall.exe", "/s", *options], stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
 
-    def run_installer(self):
-        code = self.env.stop_process(self.start_installer(), RUN_BOUND_SECONDS)
+    def run_installer(self, *options):
+        code = self.env.stop_process(self.start_installer(*options), RUN_BOUND_SECONDS)
         self.assertIsNotNone(code, "the installer did not end by itself")
         return code
 
@@ -162,13 +162,12 @@ class Interruptions(unittest.TestCase):
             # Room for the bytes, but not for them rounded up to whole pages each: the writes run out midway.
             ("runs out midway", (total + page - 1) // page * page + 2 * page, True),
         )
-        # Without d: the default folder is C:\\Program Files\\tarvola, or Program Files (x86) for the 32-bit release
-        # (the larger drives are preferred, so a small drive of its own would not be chosen): the small file system
-        # is mounted there.
-        self.install_dir = os.path.join(self.env.c_drive(), program_files_name(self.env.prefix, ARGS.exe), "tarvola")
+        # The small file system is mounted on C:\\small and the install goes into a folder inside it: a folder that
+        # is itself a mounted volume is refused as an install folder, as a link is.
+        mount = os.path.join(self.env.c_drive(), "small")
+        self.install_dir = os.path.join(mount, "tarvola")
         for name, size, midway in rows:
             with self.subTest(name):
-                mount = self.install_dir
                 os.makedirs(mount, exist_ok=True)
                 result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", mount],
                                         capture_output=True, text=True)
@@ -176,7 +175,7 @@ class Interruptions(unittest.TestCase):
                     self.skipTest(f"a small tmpfs cannot be mounted here: {result.stderr.strip()}")
                 try:
                     # Too little room, before or during the writing, is its own exit code: the deployer can act on it.
-                    self.assertEqual(self.run_installer(), 3)
+                    self.assertEqual(self.run_installer("/D=C:\\small\\tarvola"), 3)
                     self.assert_each_file_old_new_or_absent(allow_old=False)
                     self.assertEqual(self.partial_files(), [], "partial files")
                     written = [n for n in self.payload if os.path.exists(self.host(n))]
