@@ -83,6 +83,13 @@ AgreementWindows CreateWindows(HWND owner, const std::u16string& text) {
   return made;
 }
 
+// Esc or Enter anywhere in the window closes it, as its close button does; the text box keeps every other key
+// (selecting, Ctrl+C).
+bool IsClosingKey(HWND window, const MSG& message) {
+  return message.message == WM_KEYDOWN && (message.wParam == VK_ESCAPE || message.wParam == VK_RETURN) &&
+         (message.hwnd == window || ::IsChild(window, message.hwnd));
+}
+
 // Runs the window's messages until it is gone. A quit request ends the window too, and is left for the loop
 // that waits for it.
 void RunModalLoop(HWND window) {
@@ -97,6 +104,10 @@ void RunModalLoop(HWND window) {
     if (got < 0) {
       ::DestroyWindow(window);
       return;
+    }
+    if (IsClosingKey(window, message)) {
+      ::PostMessageW(window, WM_CLOSE, 0, 0);
+      continue;
     }
     if (!::IsDialogMessageW(window, &message)) {
       ::TranslateMessage(&message);

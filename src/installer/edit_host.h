@@ -24,7 +24,8 @@ class EditHost {
   ~EditHost();
 
   // Places and shows the window when it exists. Otherwise creates it, owned by main: the text goes into the box
-  // (which reports one change), the box takes the keyboard focus and the window is placed and shown.
+  // (which reports one change), the box takes the keyboard focus and the window is placed and shown. Tab, Enter
+  // and Esc in the box, and a close request (Alt+F4), are main's.
   void show(HWND main, std::string_view text, Edited onEdited);
   // Moves the window to main's left + 75 and main's top + its height - 93 (screen coordinates, size kept).
   void place();
@@ -37,12 +38,15 @@ class EditHost {
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The edit box's own procedure under ours: Tab, Enter and Esc go on to the page.
+  static LRESULT CALLBACK EditBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
   bool create(HWND main);
 
   HWND main_ = nullptr;
   HWND window_ = nullptr;
   HWND editBox_ = nullptr;
+  WNDPROC editBoxProcedure_ = nullptr;
   UniqueFont font_;
   UniqueBrush background_;
   bool activatedOnce_ = false;

@@ -40,6 +40,10 @@ bool EditHost::create(HWND main) {
   font_.reset(::CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                             CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"微软雅黑"));
   if (editBox_ && font_) ::SendMessageW(editBox_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  if (editBox_) {
+    editBoxProcedure_ = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(editBox_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditBoxProcedure)));
+  }
   SetEditHostWindow(window_);
   return editBox_ != nullptr;
 }
@@ -104,7 +108,8 @@ LRESULT EditHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == kEditBoxId && HIWORD(wParam) == EN_CHANGE && onEdited_) onEdited_(text());
       return 0;
     case WM_CLOSE:
-      // It lives as long as the installer; Alt+F4 in the box must not take the folder row off the page.
+      // It lives as long as the installer; Alt+F4 in the box is a close request to the page.
+      if (main_ && ::IsWindow(main_)) ::SendMessageW(main_, WM_CLOSE, 0, 0);
       return 0;
     case WM_DESTROY:
       SetEditHostWindow(nullptr);
@@ -115,6 +120,23 @@ LRESULT EditHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return ::DefWindowProcW(window_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK EditHost::EditBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* host = reinterpret_cast<EditHost*>(::GetWindowLongPtrW(::GetParent(box), GWLP_USERDATA));
+  if (!host || !host->editBoxProcedure_) return ::DefWindowProcW(box, message, wParam, lParam);
+  const WNDPROC next = host->editBoxProcedure_;
+  const HWND main = host->main_;
+  const bool pageKey = wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_ESCAPE;
+  if (message == WM_KEYDOWN && pageKey && main) {
+    return GuardWindowProcedure("the folder box's procedure", box, message, wParam, lParam, [&] {
+      ::SendMessageW(main, WM_KEYDOWN, wParam, lParam);
+      return LRESULT{0};
+    });
+  }
+  // Their characters would only make the single-line box beep.
+  if (message == WM_CHAR && (wParam == L'\t' || wParam == L'\r' || wParam == 0x1B)) return 0;
+  return ::CallWindowProcW(next, box, message, wParam, lParam);
 }
 
 LRESULT CALLBACK EditHost::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

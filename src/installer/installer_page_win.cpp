@@ -14,6 +14,7 @@
 #include "installer/install_job.h"
 #include "installer/system_integration.h"
 #include "pack/resource_pack.h"
+#include "ui/runtime/element_core.h"
 #include "ui/runtime/skin_pack.h"
 
 namespace tvl {
@@ -41,6 +42,25 @@ constexpr int kNoWrapNoClip = 0x5000;
 constexpr int kClearTypeHint = 5;
 
 constexpr wchar_t kPageProperty[] = L"TvlInstallerPage";
+
+// The keyboard's order through the page, following its layout state by state: Welcome, Options, Finished, Failed.
+namespace focus_order {
+constexpr int kInstallA = 1;
+constexpr int kAgreementBox = 2;
+constexpr int kAgreementLink = 3;
+constexpr int kOptions = 4;
+constexpr int kFolderBox = 5;
+constexpr int kBrowse = 6;
+constexpr int kDesktopBox = 7;
+constexpr int kQuickLaunchBox = 8;
+constexpr int kInstallB = 9;
+constexpr int kFinish = 10;
+constexpr int kQuit = 11;
+}  // namespace focus_order
+
+void SetKeys(int id, int order, ElementRole role, bool isDefault = false) {
+  SetKeyboardAccess(id, {.focusOrder = order, .role = role, .isDefault = isDefault});
+}
 
 int Centred(int total, int width) { return (total - width) / 2; }
 
@@ -217,6 +237,11 @@ void InstallerPage::buildUpperElements(int width, int height) {
                           .text = Cp936FromUtf16(u"安装选项"),
                           .textStyle = {.textColour = kOptionButtonGrey}});
 
+  SetKeys(e.installButtonA.elementId(), focus_order::kInstallA, ElementRole::PushButton, true);
+  SetKeys(e.agreementBox.elementId(), focus_order::kAgreementBox, ElementRole::CheckButton);
+  SetKeys(e.agreementLink.elementId(), focus_order::kAgreementLink, ElementRole::Link);
+  SetKeys(e.optionsButton.elementId(), focus_order::kOptions, ElementRole::PushButton);
+
   const ResourcePack& skin = SkinPack();
   e.closeButton.create(SkinButtonAt(root, width - 41, 9, skin.GetResource(Cp936FromUtf16(u"关闭按钮_VadidadUZ_资源_1")),
                                     skin.GetResource(Cp936FromUtf16(u"关闭按钮_VadidadUZ_资源_2")),
@@ -271,6 +296,13 @@ void InstallerPage::buildOptionElements(int width, int height) {
   LabelCreateArgs quickLaunch = CheckCaption(root, e.quickLaunchBox, 100, u"快速启动图标");
   quickLaunch.visible = 0;
   e.quickLaunchCaption.create(quickLaunch);
+
+  // The folder caption stands for the folder box, whose window comes with the options.
+  SetKeys(e.folderCaption.elementId(), focus_order::kFolderBox, ElementRole::EditableText);
+  SetKeys(e.browseButton.elementId(), focus_order::kBrowse, ElementRole::PushButton);
+  SetKeys(e.desktopBox.elementId(), focus_order::kDesktopBox, ElementRole::CheckButton);
+  SetKeys(e.quickLaunchBox.elementId(), focus_order::kQuickLaunchBox, ElementRole::CheckButton);
+  SetKeys(e.installButtonB.elementId(), focus_order::kInstallB, ElementRole::PushButton, true);
 }
 
 void InstallerPage::buildEndElements(int width, int height) {
@@ -298,6 +330,9 @@ void InstallerPage::buildEndElements(int width, int height) {
                         .mouseTransparent = 1,
                         .textBackground = kAccentGreen,
                         .visible = 0});
+
+  SetKeys(e.finishButton.elementId(), focus_order::kFinish, ElementRole::PushButton, true);
+  SetKeys(e.quitButton.elementId(), focus_order::kQuit, ElementRole::PushButton);
 }
 
 std::int32_t InstallerPage::onPageClick(std::int32_t elementId, std::int32_t, std::int32_t, std::int32_t) {
@@ -391,6 +426,9 @@ void InstallerPage::showOptions() {
            e.freeSpaceText);
   editHost_.show(window_, Installer().install.installDir,
                  [this](const std::string& text) { onFolderEdited(text); });
+  SetKeyboardAccess(e.folderCaption.elementId(), {.focusOrder = focus_order::kFolderBox,
+                                                  .role = ElementRole::EditableText,
+                                                  .keyboardWindow = editHost_.editBox()});
 }
 
 void InstallerPage::hideForInstall() {
@@ -441,17 +479,17 @@ void InstallerPage::showQuitButton() { elements_.quitButton.visible(true); }
 
 LRESULT InstallerPage::handleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CLOSE: {
-      const InstallState& state = CurrentInstallState();
-      // The job cannot be abandoned halfway, and the Scene would free the page under it.
-      if (state.installing) return 0;
-      // Installed: like the close button, so that the report is not cut off.
-      if (state.installDone) {
-        peers_.closeAfterReport();
+    case WM_CLOSE:
+      // Alt+F4 and the taskbar's close are the close button: the question before installing, nothing while the
+      // job runs (the Scene would free the page under it), and after success a close that lets the report end.
+      onCloseClicked();
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) {
+        onCloseClicked();
         return 0;
       }
       break;
-    }
     case WM_MOVE:
       editHost_.place();
       break;

@@ -520,6 +520,237 @@ TEST_F(InstallerPageTest, CloseRequestDuringTheRunningJobIsRefused) {
   EXPECT_TRUE(::IsWindow(window));
 }
 
+// A key as the keyboard sends it to the window with the keyboard focus; Shift is held through the thread's key
+// state, where the page reads it.
+void PressKey(HWND to, WPARAM key, bool shift = false) {
+  BYTE keys[256] = {};
+  ::GetKeyboardState(keys);
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  ::SetKeyboardState(keys);
+  ::SendMessageW(to, WM_KEYDOWN, key, 1);
+  keys[VK_SHIFT] = 0;
+  ::SetKeyboardState(keys);
+}
+
+// Where the keyboard is on the page: the focused element, or the folder box when it has the native focus.
+int KeyboardAt(HWND window, const PageElements& p, HWND folderBox) {
+  if (folderBox && ::GetFocus() == folderBox) return p.folderCaption.elementId();
+  return GetWindowInt(window, window_property::kFocused);
+}
+
+TEST_F(InstallerPageTest, TabWalksEachStateInLayoutOrderAndCrossesIntoTheFolderBox) {
+  open();
+  PageElements& p = e();
+  const int installA = p.installButtonA.elementId(), box = p.agreementBox.elementId(),
+            link = p.agreementLink.elementId(), options = p.optionsButton.elementId();
+  auto walk = [&](HWND from, int steps, bool backwards = false) {
+    std::vector<int> seen;
+    for (int i = 0; i < steps; ++i) {
+      HWND folderBox = page.editHost().editBox();
+      PressKey(folderBox && ::GetFocus() == folderBox ? folderBox : from, VK_TAB, backwards);
+      seen.push_back(KeyboardAt(window, p, page.editHost().editBox()));
+    }
+    return seen;
+  };
+  EXPECT_EQ(walk(window, 5), (std::vector<int>{installA, box, link, options, installA}));
+  EXPECT_EQ(walk(window, 2, true), (std::vector<int>{options, link}));
+
+  // An unticked agreement takes the install and options buttons out of the way.
+  PressKey(window, VK_TAB, true);
+  PressKey(window, VK_SPACE);
+  EXPECT_FALSE(Installer().install.agreementAccepted);
+  EXPECT_EQ(walk(window, 3), (std::vector<int>{link, box, link}));
+  PressKey(window, VK_TAB);
+  PressKey(window, VK_SPACE);
+  ASSERT_TRUE(Installer().install.agreementAccepted);
+
+  // Options: the folder box has the keyboard first; Tab leaves it for the page and comes back round to it.
+  PressKey(window, VK_TAB);
+  PressKey(window, VK_TAB);
+  ASSERT_EQ(KeyboardAt(window, p, nullptr), options);
+  PressKey(window, VK_RETURN);
+  ASSERT_EQ(shownElements(), kOptions);
+  HWND folderBox = page.editHost().editBox();
+  ASSERT_NE(folderBox, nullptr);
+  EXPECT_EQ(::GetFocus(), folderBox);
+  const int folder = p.folderCaption.elementId();
+  EXPECT_EQ(walk(window, 5), (std::vector<int>{p.browseButton.elementId(), p.desktopBox.elementId(),
+                                               p.quickLaunchBox.elementId(), p.installButtonB.elementId(), folder}));
+  EXPECT_EQ(::GetFocus(), folderBox);
+  EXPECT_EQ(walk(window, 2, true), (std::vector<int>{p.installButtonB.elementId(), p.quickLaunchBox.elementId()}));
+  EXPECT_EQ(::GetFocus(), window) << "the page has the keyboard back";
+
+  page.hideForInstall();
+  page.hideProgressBar();
+  page.showFinishButton();
+  EXPECT_EQ(walk(window, 2), (std::vector<int>{p.finishButton.elementId(), p.finishButton.elementId()}));
+}
+
+enum class PageState { Welcome, Options, Installing, Finished, Failed };
+
+// Space and Enter per state, from where the keyboard is: each row puts the state and the focus in place on a fresh
+// page, presses the keys and counts what the page started.
+struct KeyRow {
+  const char* name;
+  PageState state;
+  int tabs;  // Tab presses before the keys (from the folder box in Options)
+  std::vector<WPARAM> keys;
+  int jobs, launches, agreements, quits;
+  bool agreementAccepted;
+  bool desktopShortcut;
+};
+const KeyRow kKeyRows[] = {
+    {"Welcome, Enter with nothing focused: install", PageState::Welcome, 0, {VK_RETURN}, 1, 0, 0, 0, true, true},
+    {"Welcome, Space on the install button", PageState::Welcome, 1, {VK_SPACE}, 1, 0, 0, 0, true, true},
+    {"Welcome, Enter on the agreement box: install", PageState::Welcome, 2, {VK_RETURN}, 1, 0, 0, 0, true, true},
+    {"Welcome, Space unticks, then Enter does not install", PageState::Welcome, 2, {VK_SPACE, VK_RETURN}, 0, 0, 0,
+     0, false, true},
+    {"Welcome, Enter on the link shows the agreement", PageState::Welcome, 3, {VK_RETURN}, 0, 0, 1, 0, true, true},
+    {"Welcome, Space on the link too", PageState::Welcome, 3, {VK_SPACE}, 0, 0, 1, 0, true, true},
+    {"Options, Enter in the folder box: install", PageState::Options, 0, {VK_RETURN}, 1, 0, 0, 0, true, true},
+    {"Options, Space in the folder box presses nothing", PageState::Options, 0, {VK_SPACE}, 0, 0, 0, 0, true, true},
+    {"Options, Space on the desktop box, Enter installs", PageState::Options, 2, {VK_SPACE, VK_RETURN}, 1, 0, 0, 0,
+     true, false},
+    {"Installing, Enter: nothing", PageState::Installing, 0, {VK_RETURN, VK_SPACE}, 0, 0, 0, 0, true, true},
+    {"Finished, Enter: the product", PageState::Finished, 0, {VK_RETURN}, 0, 1, 0, 0, true, true},
+    {"Failed, Enter with nothing focused: nothing", PageState::Failed, 0, {VK_RETURN}, 0, 0, 0, 0, true, true},
+    {"Failed, Enter on the close button: quit", PageState::Failed, 1, {VK_RETURN}, 0, 0, 0, 1, true, true},
+};
+
+// A fresh page taken to a state.
+class PageInState : public InstallerPageTest {
+ protected:
+  void enter(PageState state) {
+    PageElements& p = e();
+    if (state == PageState::Options) click(p.optionsButton.elementId());
+    if (state == PageState::Welcome || state == PageState::Options) return;
+    page.hideForInstall();
+    CurrentInstallState().installing = state == PageState::Installing;
+    if (state == PageState::Installing) return;
+    page.hideProgressBar();
+    CurrentInstallState().installDone = state == PageState::Finished;
+    if (state == PageState::Finished) page.showFinishButton();
+    if (state == PageState::Failed) {
+      page.showFailureText();
+      page.showQuitButton();
+    }
+  }
+  // Where keys go now: the folder box when it has the keyboard, else the page.
+  HWND keyboardWindow() {
+    HWND box = page.editHost().editBox();
+    return box && ::GetFocus() == box ? box : window;
+  }
+};
+
+class PageKeyPresses : public PageInState, public ::testing::WithParamInterface<KeyRow> {};
+
+TEST_P(PageKeyPresses, SpaceAndEnterPressTheFocusedElementOrTheDefaultButton) {
+  const KeyRow& row = GetParam();
+  SCOPED_TRACE(row.name);
+  open();
+  Installer().install.installDir = "C:\\tarvola";
+  enter(row.state);
+  for (int i = 0; i < row.tabs; ++i) PressKey(keyboardWindow(), VK_TAB);
+  for (WPARAM key : row.keys) PressKey(keyboardWindow(), key);
+  EXPECT_EQ(peers.jobs, row.jobs);
+  EXPECT_EQ(peers.launches, row.launches);
+  EXPECT_EQ(static_cast<int>(peers.agreementOwners.size()), row.agreements);
+  EXPECT_EQ(peers.quits, row.quits);
+  EXPECT_EQ(Installer().install.agreementAccepted, row.agreementAccepted);
+  EXPECT_EQ(Installer().install.desktopShortcut, row.desktopShortcut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PageKeyPresses, ::testing::ValuesIn(kKeyRows));
+
+// Esc, and a close request (Alt+F4, the taskbar; also to the folder box's window), do what the close button does
+// in each state.
+enum class CloseBy { Esc, EscInFolderBox, Request, RequestToFolderBoxWindow };
+struct CloseRow {
+  const char* name;
+  PageState state;
+  CloseBy by;
+  int questions, quits, closes;
+};
+const CloseRow kCloseRows[] = {
+    {"Welcome, Esc: the question", PageState::Welcome, CloseBy::Esc, 1, 1, 0},
+    {"Welcome, close request: the question", PageState::Welcome, CloseBy::Request, 1, 1, 0},
+    {"Options, Esc in the folder box", PageState::Options, CloseBy::EscInFolderBox, 1, 1, 0},
+    {"Options, Alt+F4 in the folder box", PageState::Options, CloseBy::RequestToFolderBoxWindow, 1, 1, 0},
+    {"Options, close request", PageState::Options, CloseBy::Request, 1, 1, 0},
+    {"Installing, Esc: nothing", PageState::Installing, CloseBy::Esc, 0, 0, 0},
+    {"Installing, close request: nothing", PageState::Installing, CloseBy::Request, 0, 0, 0},
+    {"Finished, Esc: close after the report", PageState::Finished, CloseBy::Esc, 0, 0, 1},
+    {"Finished, close request: close after the report", PageState::Finished, CloseBy::Request, 0, 0, 1},
+    {"Failed, Esc: the question", PageState::Failed, CloseBy::Esc, 1, 1, 0},
+    {"Failed, close request: the question", PageState::Failed, CloseBy::Request, 1, 1, 0},
+};
+
+class PageCloseKeys : public PageInState, public ::testing::WithParamInterface<CloseRow> {};
+
+TEST_P(PageCloseKeys, EscAndCloseRequestsActAsTheCloseButton) {
+  const CloseRow& row = GetParam();
+  SCOPED_TRACE(row.name);
+  ui.answer = box::kAnswerOk;
+  open();
+  enter(row.state);
+  switch (row.by) {
+    case CloseBy::Esc: PressKey(window, VK_ESCAPE); break;
+    case CloseBy::EscInFolderBox: PressKey(page.editHost().editBox(), VK_ESCAPE); break;
+    case CloseBy::Request: ::SendMessageW(window, WM_CLOSE, 0, 0); break;
+    case CloseBy::RequestToFolderBoxWindow: ::SendMessageW(page.editHost().window(), WM_CLOSE, 0, 0); break;
+  }
+  EXPECT_EQ(static_cast<int>(ui.asked.size()), row.questions);
+  if (!ui.asked.empty()) EXPECT_EQ(ui.asked[0].text, Cp936(u"你确定要退出塔沃拉软件助手安装程序吗？"));
+  EXPECT_EQ(peers.quits, row.quits);
+  EXPECT_EQ(peers.closes, row.closes);
+  EXPECT_TRUE(::IsWindow(window)) << "the page's own peers end the process; the window is never torn down";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PageCloseKeys, ::testing::ValuesIn(kCloseRows));
+
+// The focus mark is drawn from the first key on: the element's pixels change, and come back once the focus moves.
+TEST_F(InstallerPageTest, TheFocusMarkComesWithKeysAndLeavesWithTheFocus) {
+  open();
+  PageElements& p = e();
+  const FloatRect r = GetRect(p.optionsButton.elementId());
+  auto pixelsOf = [&] {
+    Pixels all = foreground();
+    std::vector<std::uint32_t> area;
+    for (int y = 0; y < static_cast<int>(r.height); ++y) {
+      for (int x = 0; x < static_cast<int>(r.width); ++x) area.push_back(all.at(static_cast<int>(r.left) + x, static_cast<int>(r.top) + y));
+    }
+    return area;
+  };
+  const std::vector<std::uint32_t> unfocused = pixelsOf();
+  // A click focuses without a mark, as long as no key has been pressed.
+  click(p.agreementBox.elementId());
+  click(p.agreementBox.elementId());
+  EXPECT_EQ(FindElementRecord(p.agreementBox.elementId())->focusMarked, 0);
+
+  PressKey(window, VK_TAB);
+  PressKey(window, VK_TAB);
+  ASSERT_EQ(GetWindowInt(window, window_property::kFocused), p.optionsButton.elementId());
+  const std::vector<std::uint32_t> focused = pixelsOf();
+  ASSERT_EQ(focused.size(), unfocused.size());
+  EXPECT_NE(focused, unfocused);
+  const int w = static_cast<int>(r.width);
+  EXPECT_TRUE(Near(focused[0], 0xFF303030, 8)) << "a dot at the top-left corner";
+  EXPECT_TRUE(Near(focused[static_cast<std::size_t>(w * (static_cast<int>(r.height) - 1))], 0xFF303030, 8))
+      << "and at the bottom-left";
+  EXPECT_FALSE(Near(focused[1], 0xFF303030, 8)) << "a gap beside it";
+
+  PressKey(window, VK_TAB);
+  EXPECT_EQ(pixelsOf(), unfocused) << "the options button's own look again";
+  EXPECT_EQ(FindElementRecord(p.installButtonA.elementId())->focusMarked, 1);
+  // Once keys are in use, a click takes the focus and its mark along, and text the keyboard passes by takes both
+  // away.
+  click(p.agreementBox.elementId());
+  EXPECT_EQ(FindElementRecord(p.installButtonA.elementId())->focusMarked, 0);
+  EXPECT_EQ(FindElementRecord(p.agreementBox.elementId())->focusMarked, 1);
+  click(p.agreementCaption.elementId());
+  EXPECT_EQ(FindElementRecord(p.agreementBox.elementId())->focusMarked, 0);
+}
+
 struct SeenAgreement {
   RECT rect{};
   std::wstring caption;
@@ -587,6 +818,60 @@ TEST_F(InstallerPageTest, AgreementWindowShowsTheTextFromTheTopEachTimeAndCloses
     EXPECT_TRUE(seen.focusInBox);
     EXPECT_TRUE(seen.ownerDisabled);
     EXPECT_TRUE(seen.ownerIsMain);
+  }
+}
+
+// Runs inside the agreement window's modal loop: selects and copies the first characters with Ctrl+C as the
+// keyboard sends it, then posts the key under test, all through the window's own message loop.
+WPARAM closingKey = 0;
+std::wstring copied;
+bool closedByFallback = false;
+// A window the key left open is closed a while later, so that the test fails instead of waiting for ever.
+void CALLBACK CloseLeftOpenAgreement(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  if (HWND agreement = ::FindWindowW(kAgreementWindowClass, nullptr)) {
+    closedByFallback = true;
+    ::PostMessageW(agreement, WM_CLOSE, 0, 0);
+  }
+}
+
+void CALLBACK CopyThenPressKey(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND agreement = ::FindWindowW(kAgreementWindowClass, nullptr);
+  if (!agreement || !::IsWindowVisible(agreement)) return;
+  ::KillTimer(nullptr, id);
+  HWND panel = ::GetWindow(agreement, GW_CHILD);
+  HWND box = panel ? ::GetWindow(panel, GW_CHILD) : nullptr;
+  ::SendMessageW(box, EM_SETSEL, 0, 6);
+  // Ctrl+C reaches an edit box as the character 3 once translated.
+  ::SendMessageW(box, WM_CHAR, 3, 1);
+  if (::OpenClipboard(nullptr)) {
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+      if (const auto* text = static_cast<const wchar_t*>(::GlobalLock(data))) {
+        copied = text;
+        ::GlobalUnlock(data);
+      }
+    }
+    ::CloseClipboard();
+  }
+  ::PostMessageW(box, WM_KEYDOWN, closingKey, 1);
+  ::SetTimer(nullptr, 0, 3000, CloseLeftOpenAgreement);
+}
+
+TEST_F(InstallerPageTest, AgreementWindowClosesOnEscAndEnterAndItsTextCopies) {
+  open();
+  const std::wstring text = reinterpret_cast<const wchar_t*>(
+      Utf16FromCp936(ToText(EmbeddedBytes(EmbeddedData::Agreement))).c_str());
+  for (WPARAM key : {WPARAM{VK_ESCAPE}, WPARAM{VK_RETURN}}) {
+    SCOPED_TRACE(key);
+    closingKey = key;
+    copied.clear();
+    closedByFallback = false;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 50, CopyThenPressKey);
+    ASSERT_NE(timer, 0u);
+    ShowAgreement(window);
+    EXPECT_FALSE(closedByFallback) << "the key left the window open";
+    EXPECT_TRUE(::IsWindowEnabled(window));
+    EXPECT_EQ(copied, text.substr(0, 6));
   }
 }
 

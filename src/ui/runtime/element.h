@@ -54,6 +54,20 @@ struct ElementHandler {
 
 enum class ImageMode : int { Stretch = 0, Natural = 1, Tile = 2 };
 
+// What an element is to a person using the keyboard (and, later, to a screen reader).
+enum class ElementRole : int { None = 0, PushButton = 1, CheckButton = 2, Link = 3, EditableText = 4 };
+
+// How the keyboard reaches an element. An element with focusOrder 0 never takes the keyboard focus; the others
+// are visited by Tab in focusOrder, then table order, while shown and available. keyboardWindow is a native
+// window that takes the keyboard focus in the element's place (an edit box the layered page cannot hold).
+struct KeyboardAccess {
+  int focusOrder = 0;
+  ElementRole role = ElementRole::None;
+  // Enter goes to the shown default element when the focus is on none that acts on Enter itself.
+  bool isDefault = false;
+  WindowHandle keyboardWindow = nullptr;
+};
+
 struct Element {
   int id = 0;
   int parent = 0;
@@ -89,6 +103,11 @@ struct Element {
   int fontSize = 0;
   int fontStyle = 0;
   std::string fontName;
+  KeyboardAccess keyboard;
+  // The control takes no input (a disabled button): the keyboard passes it by.
+  int unavailable = 0;
+  // Painted with the focus mark: a one-pixel dotted frame inside its rect.
+  int focusMarked = 0;
 };
 
 }  // namespace tvl

@@ -188,6 +188,21 @@ bool SetMouseTransparent(int id, int value) {
   return true;
 }
 
+void SetKeyboardAccess(int id, const KeyboardAccess& access) {
+  if (Element* element = FindElementRecord(id)) element->keyboard = access;
+}
+
+void SetUnavailable(int id, int value) {
+  if (Element* element = FindElementRecord(id)) element->unavailable = value;
+}
+
+void SetFocusMarked(int id, int value) {
+  Element* element = FindElementRecord(id);
+  if (element == nullptr || element->focusMarked == value) return;
+  element->focusMarked = value;
+  if (IsShown(id)) Redraw(FindElement(id));
+}
+
 bool SetHandler(int id, int eventCode, BoundCallable callable) {
   Element* element = FindElementRecord(id);
   if (element == nullptr) return false;

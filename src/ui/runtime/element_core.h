@@ -92,6 +92,11 @@ bool SetMouseTransparent(int id, int value);
 // Replaces the callable registered for the code or adds one; an empty callable means the event is not delivered.
 bool SetHandler(int id, int eventCode, BoundCallable callable);
 
+void SetKeyboardAccess(int id, const KeyboardAccess& access);
+void SetUnavailable(int id, int value);
+// Repaints a shown element whose mark changes.
+void SetFocusMarked(int id, int value);
+
 // Calls the element's handler for the code with (element id, code, first, second); 0 when there is none.
 std::int32_t SendEvent(TablePosition position, int eventCode, std::int32_t first, std::int32_t second);
 // SendEvent to the direct children of the element at position, in table order.

@@ -102,6 +102,24 @@ void DrawElementText(Gdiplus::GpGraphics* graphics, Element& element, float widt
   }
 }
 
+// Every other pixel of the element's edge, as Windows marks the focused control; pixel by pixel, so the dots stay
+// sharp wherever the element lies.
+void DrawFocusMark(Gdiplus::GpGraphics* graphics, float width, float height) {
+  constexpr Argb kFocusMarkColour = 0xFF303030;
+  GdipBrush brush = CreateSolidBrush(kFocusMarkColour);
+  const int right = static_cast<int>(width) - 1;
+  const int bottom = static_cast<int>(height) - 1;
+  if (right < 1 || bottom < 1) return;
+  for (int x = 0; x <= right; x += 2) {
+    FillRect(graphics, brush.get(), {static_cast<float>(x), 0, 1, 1});
+    FillRect(graphics, brush.get(), {static_cast<float>(x), static_cast<float>(bottom), 1, 1});
+  }
+  for (int y = 2; y < bottom; y += 2) {
+    FillRect(graphics, brush.get(), {0, static_cast<float>(y), 1, 1});
+    FillRect(graphics, brush.get(), {static_cast<float>(right), static_cast<float>(y), 1, 1});
+  }
+}
+
 // Steps 1 to 6 of painting one shown element with a visible area.
 void PaintElement(Gdiplus::GpGraphics* windowGraphics, Element& element) {
   ClipScope windowClip(windowGraphics);
@@ -120,6 +138,7 @@ void PaintElement(Gdiplus::GpGraphics* windowGraphics, Element& element) {
     GdipPen pen = CreatePen(element.borderColour, 1.0f);
     DrawRect(graphics.get(), pen.get(), {0, 0, element.visibleRect.width - 1, element.visibleRect.height - 1});
   }
+  if (element.focusMarked != 0) DrawFocusMark(graphics.get(), width, height);
   graphics.reset();
   DrawImageAt(windowGraphics, bitmap.get(), element.absoluteX, element.absoluteY);
 }

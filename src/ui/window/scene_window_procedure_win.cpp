@@ -1,5 +1,6 @@
 // The scene window procedure: hit-tests mouse messages, keeps the hovered, pressed and focused element in window
-// properties and raises the matching element events.
+// properties and raises the matching element events. Keys move the focus through the elements Tab visits and
+// press the focused or default element through the same events a click raises.
 
 #include "ui/window/scene_window_procedure.h"
 
@@ -8,6 +9,7 @@
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/window_tables.h"
+#include "ui/window/focus_order.h"
 #include "ui/window/hit_test.h"
 #include "ui/window/window_binding.h"
 #include "ui/window/window_properties.h"
@@ -84,6 +86,84 @@ void OnMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   SendToId(hit.id, ev::kMouseMove, hit.localPoint, GetWindowInt(window, p::kPressed));
 }
 
+// Puts the focus mark where the focus is, once keys are in use: the element's hover look and its dotted frame.
+void RefreshFocusMark(HWND window) {
+  const int wanted = GetWindowInt(window, p::kFocusMarksShown) == 1
+                         ? FocusMarkTarget(ElementTable(), window, GetWindowInt(window, p::kFocused))
+                         : 0;
+  const int marked = GetWindowInt(window, p::kFocusMarked);
+  if (wanted == marked) return;
+  SetWindowProperty(window, p::kFocusMarked, wanted);
+  const int hovered = GetWindowInt(window, p::kHovered);
+  if (marked != 0) {
+    SetFocusMarked(marked, 0);
+    if (marked != hovered) SendToId(marked, ev::kMouseLeave, 0, 0);
+  }
+  if (wanted != 0) {
+    SetFocusMarked(wanted, 1);
+    if (wanted != hovered) SendToId(wanted, ev::kMouseEnter, 0, 0);
+  }
+}
+
+void MoveFocus(HWND window, int id) {
+  const int focused = GetWindowInt(window, p::kFocused);
+  if (focused != id) {
+    if (focused != 0) {
+      SetWindowProperty(window, p::kFocused, 0);
+      SendToId(focused, ev::kFocus, 0, 0);
+    }
+    SetWindowProperty(window, p::kFocused, id);
+    SendToId(id, ev::kFocus, 2, 0);
+  }
+  // An element a native window stands for hands the keyboard to it; leaving it takes the keyboard back.
+  const Element* element = FindElementRecord(id);
+  HWND native = element != nullptr ? static_cast<HWND>(element->keyboard.keyboardWindow) : nullptr;
+  if (native != nullptr) {
+    ::SetFocus(native);
+  } else if (::GetFocus() != window) {
+    ::SetFocus(window);
+  }
+}
+
+// A press by key: the events of a press and a release on the element, so its own click handling answers.
+void Press(HWND window, int id) {
+  if (id == 0) return;
+  SetWindowProperty(window, p::kPressed, id);
+  SendToId(id, ev::kLeftDown, 0, id);
+  SendToId(id, ev::kLeftUp, id, 0);
+  SetWindowProperty(window, p::kPressed, 0);
+}
+
+// Keys reach the window itself, or come on from a native window an element stands for (which then has the
+// keyboard focus, whatever the focus property says).
+void OnKeyDown(HWND window, WPARAM key, LPARAM lParam) {
+  constexpr LPARAM kRepeat = LPARAM{1} << 30;
+  if ((lParam & kRepeat) != 0) return;
+  SetWindowProperty(window, p::kFocusMarksShown, 1);
+  const ElementList& table = ElementTable();
+  int focused = ElementHoldingNativeFocus(table, window, ::GetFocus());
+  if (focused == 0) focused = GetWindowInt(window, p::kFocused);
+  switch (key) {
+    case VK_TAB: {
+      const bool backwards = ::GetKeyState(VK_SHIFT) < 0;
+      if (int next = NextInFocusOrder(FocusOrder(table, window), focused, backwards); next != 0) {
+        MoveFocus(window, next);
+      }
+      break;
+    }
+    case VK_SPACE:
+      Press(window, SpaceTarget(table, window, focused));
+      break;
+    case VK_RETURN:
+      Press(window, EnterTarget(table, window, focused));
+      break;
+    default:
+      break;
+  }
+  // The window may be gone after a press.
+  if (::IsWindow(window)) RefreshFocusMark(window);
+}
+
 void OnLeftDown(HWND window, LPARAM lParam) {
   Hit hit = HitAtMessagePoint(window, lParam);
   if (hit.position == 0) return;
@@ -97,6 +177,7 @@ void OnLeftDown(HWND window, LPARAM lParam) {
   }
   SetWindowProperty(window, p::kFocused, hit.id);
   SendToId(hit.id, ev::kFocus, 2, 0);
+  RefreshFocusMark(window);
 }
 
 void OnLeftUp(HWND window, LPARAM lParam) {
@@ -164,6 +245,9 @@ void HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_CHAR:
       OnChar(window, wParam, lParam);
+      break;
+    case WM_KEYDOWN:
+      OnKeyDown(window, wParam, lParam);
       break;
     case WM_MOUSEMOVE:
       OnMouseMove(window, wParam, lParam);

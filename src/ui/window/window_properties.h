@@ -20,11 +20,15 @@ inline constexpr const char16_t* kPressed = u"VadidadUZ_已按控件";
 inline constexpr const char16_t* kFocused = u"VadidadUZ_焦点控件";
 inline constexpr const char16_t* kMouseInside = u"VadidadUZ_在窗口内";
 inline constexpr const char16_t* kFirstSize = u"首次载入";
+// 1 once a key has been pressed in the window: from then on the focused element shows the focus mark.
+inline constexpr const char16_t* kFocusMarksShown = u"VadidadUZ_焦点标记";
+// The element that shows the focus mark now.
+inline constexpr const char16_t* kFocusMarked = u"VadidadUZ_标记控件";
 
 inline constexpr const char16_t* kAll[] = {
     kRootElement,      kLayered,           kPreviousProcedure,  kAlpha,          kWindowBitmap, kMemoryDc,
     kPreviousSelection, kForegroundBitmap, kForegroundGraphics, kBackGraphics,   kSuppressRedraw, kHovered,
-    kPressed,          kFocused,           kMouseInside,        kFirstSize,
+    kPressed,          kFocused,           kMouseInside,        kFirstSize,      kFocusMarksShown, kFocusMarked,
 };
 
 }  // namespace tvl::window_property

@@ -141,6 +141,7 @@ int Button::disabled(std::optional<int> value) {
   const int wanted = *value != 0 ? 1 : 0;
   if (wanted == fields_.disabled) return fields_.disabled;
   fields_.disabled = wanted;
+  SetUnavailable(elementId(), wanted);
   if (wanted != 0) {
     fields_.savedTextColour = fields_.style.textColour;
     showLook();

@@ -83,6 +83,7 @@ int ImageButton::create(const ImageButtonCreateArgs& args) {
     return 0;
   }
   show(disabled_ != 0 ? imageOrNormal(kDisabled) : image(kNormal));
+  SetUnavailable(id, disabled_);
   if (args.visible.value_or(true)) SetVisible(id, 1);
   return id;
 }
@@ -122,6 +123,7 @@ void ImageButton::destroy() {
 int ImageButton::disabled(std::optional<int> value) {
   if (!value || *value == disabled_) return disabled_;
   disabled_ = *value;
+  SetUnavailable(elementId(), disabled_);
   // Before create the value is only kept: create shows it.
   // Enabling shows the normal image even under the mouse; the margins stay as they are.
   if (elementId() != 0) SetImage(elementId(), disabled_ != 0 ? imageOrNormal(kDisabled) : image(kNormal));
