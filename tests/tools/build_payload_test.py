@@ -111,9 +111,9 @@ class FolderPayload(unittest.TestCase):
     def test_what_cannot_be_read_or_lies_behind_a_reparse_point_is_refused(self):
         # Run as root here, so permissions cannot make a folder unreadable: the listing itself fails instead, and
         # a junction (Windows only) is stood in for by the attributes lstat reports for one.
-        spec = importlib.util.spec_from_file_location("build_payload", BUILDER)
-        builder = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(builder)
+        location = importlib.util.spec_from_file_location("build_payload", BUILDER)
+        builder = importlib.util.module_from_spec(location)
+        location.loader.exec_module(builder)
         with tempfile.TemporaryDirectory() as work:
             make(work, {"TvlSoftMain.exe": b"x", "locked/data.bin": b"y", "junction/inner.txt": b"z"})
             real_scandir, real_lstat = os.scandir, os.lstat
