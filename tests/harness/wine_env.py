@@ -224,15 +224,31 @@ class WineEnv(StartStop):
             env["DISPLAY"] = self._start_xvfb()
         self.env = env
         if booted:
+            self.keep_user_folders_inside()
             return
         self.run(["wine", "wineboot", "-i"], timeout=self.boot_timeout, check=True)
         self.wait_wineserver(60)
+        self.keep_user_folders_inside()
         if self.fonts:
             self._register_fonts()
         if self.version:
             self.set_version(self.version)
         if not self.keep_z:
             self.remove_drive("z")
+
+    def keep_user_folders_inside(self):
+        """Wine links the user's Desktop, Documents and the like to the host's home folder (to $HOME itself where
+        it has no such folders), so a shortcut a test installer puts on the desktop would land in the host's home.
+        Each such link becomes an empty folder of the prefix."""
+        users = os.path.join(self.prefix, "drive_c", "users")
+        inside = os.path.realpath(self.prefix) + os.sep
+        for folder, names, _ in os.walk(users):
+            for name in list(names):
+                path = os.path.join(folder, name)
+                if os.path.islink(path) and not os.path.realpath(path).startswith(inside):
+                    os.remove(path)
+                    os.mkdir(path)
+                    names.remove(name)
 
     def stop(self):
         if self.env and self.prefix and os.path.isdir(self.prefix):
