@@ -1,8 +1,8 @@
 #pragma once
 // Where the DLLs of an elevated program come from. Windows looks for a DLL that is not one of its known DLLs in
 // the program's own folder first (often a download folder anyone could have saved a DLL into), so our programs
-// import statically only known DLLs and take every other one from the system folder by full path: WinINet and
-// GDI+ are delay-loaded, and the delay-load hook sends each load here. Windows only.
+// import statically only known DLLs and take every other one from the system folder by full path: WinINet, GDI+
+// and oleacc are bound at run time through LoadSystemLibrary. Windows only.
 
 #include <windows.h>
 

@@ -62,6 +62,15 @@ void SetKeys(int id, int order, ElementRole role, bool isDefault = false) {
   SetKeyboardAccess(id, {.focusOrder = order, .role = role, .isDefault = isDefault});
 }
 
+// What a screen reader reads for an element the keyboard does not visit, and the words of one that shows none.
+void SetReadAs(int id, ElementRole role, std::u16string_view name = {}) {
+  SetAccessibleRole(id, role);
+  if (!name.empty()) SetAccessibleName(id, name);
+}
+
+// The words the install buttons show as a picture.
+constexpr char16_t kInstallWords[] = u"立即安装";
+
 int Centred(int total, int width) { return (total - width) / 2; }
 
 // Shows or hides each control in turn.
@@ -241,6 +250,10 @@ void InstallerPage::buildUpperElements(int width, int height) {
   SetKeys(e.agreementBox.elementId(), focus_order::kAgreementBox, ElementRole::CheckButton);
   SetKeys(e.agreementLink.elementId(), focus_order::kAgreementLink, ElementRole::Link);
   SetKeys(e.optionsButton.elementId(), focus_order::kOptions, ElementRole::PushButton);
+  SetAccessibleName(e.installButtonA.elementId(), kInstallWords);
+  SetAccessibleName(e.agreementBox.elementId(), u"已阅读并接受");
+  SetChecked(e.agreementBox.elementId(), 1);
+  SetReadAs(e.title.elementId(), ElementRole::StaticText);
 
   const ResourcePack& skin = SkinPack();
   e.closeButton.create(SkinButtonAt(root, width - 41, 9, skin.GetResource(Cp936FromUtf16(u"关闭按钮_VadidadUZ_资源_1")),
@@ -250,6 +263,8 @@ void InstallerPage::buildUpperElements(int width, int height) {
                                        skin.GetResource(Cp936FromUtf16(u"最小化_VadidadUZ_资源_1")),
                                        skin.GetResource(Cp936FromUtf16(u"最小化_VadidadUZ_资源_2")),
                                        skin.GetResource(Cp936FromUtf16(u"最小化_VadidadUZ_资源_3"))));
+  SetReadAs(e.closeButton.elementId(), ElementRole::PushButton, u"关闭");
+  SetReadAs(e.minimiseButton.elementId(), ElementRole::PushButton, u"最小化");
 }
 
 void InstallerPage::buildOptionElements(int width, int height) {
@@ -303,6 +318,13 @@ void InstallerPage::buildOptionElements(int width, int height) {
   SetKeys(e.desktopBox.elementId(), focus_order::kDesktopBox, ElementRole::CheckButton);
   SetKeys(e.quickLaunchBox.elementId(), focus_order::kQuickLaunchBox, ElementRole::CheckButton);
   SetKeys(e.installButtonB.elementId(), focus_order::kInstallB, ElementRole::PushButton, true);
+  SetAccessibleName(e.installButtonB.elementId(), kInstallWords);
+  SetAccessibleName(e.desktopBox.elementId(), u"桌面快捷图标");
+  SetChecked(e.desktopBox.elementId(), 1);
+  SetAccessibleName(e.quickLaunchBox.elementId(), u"快速启动图标");
+  SetChecked(e.quickLaunchBox.elementId(), 1);
+  SetReadAs(e.requiredSpaceText.elementId(), ElementRole::StaticText);
+  SetReadAs(e.freeSpaceText.elementId(), ElementRole::StaticText);
 }
 
 void InstallerPage::buildEndElements(int width, int height) {
@@ -333,6 +355,8 @@ void InstallerPage::buildEndElements(int width, int height) {
 
   SetKeys(e.finishButton.elementId(), focus_order::kFinish, ElementRole::PushButton, true);
   SetKeys(e.quitButton.elementId(), focus_order::kQuit, ElementRole::PushButton);
+  SetAccessibleName(e.progressBar.elementId(), u"安装进度");
+  SetReadAs(e.failureText.elementId(), ElementRole::StaticText);
 }
 
 std::int32_t InstallerPage::onPageClick(std::int32_t elementId, std::int32_t, std::int32_t, std::int32_t) {
@@ -370,6 +394,7 @@ std::int32_t InstallerPage::onPageClick(std::int32_t elementId, std::int32_t, st
 
 void InstallerPage::toggleCheck(ImageButton& box, bool& choice) {
   choice = !choice;
+  SetChecked(box.elementId(), choice ? 1 : 0);
   ImageButtonSetImagesArgs images;
   images.normalImage = choice ? ticked_ : unticked_;
   images.repaintNow = true;

@@ -182,8 +182,6 @@ void SetTimeouts(HINTERNET handle, const RequestInFlight& flight) {
 
 HINTERNET OpenInternet(const RequestInFlight& flight) {
   if (!BindWinInet()) return nullptr;
-  // WinINet is delay-loaded: without the system's copy the request fails before its first call.
-  if (LoadSystemLibrary("wininet.dll") == nullptr) return nullptr;
   const std::string_view proxy = flight.proxy;
   const bool direct = std::all_of(proxy.begin(), proxy.end(), [](char c) { return c == ' '; });
   const WideText agent(kUserAgent);

@@ -700,7 +700,9 @@ TEST_P(PageCloseKeys, EscAndCloseRequestsActAsTheCloseButton) {
     case CloseBy::RequestToFolderBoxWindow: ::SendMessageW(page.editHost().window(), WM_CLOSE, 0, 0); break;
   }
   EXPECT_EQ(static_cast<int>(ui.asked.size()), row.questions);
-  if (!ui.asked.empty()) EXPECT_EQ(ui.asked[0].text, Cp936(u"你确定要退出塔沃拉软件助手安装程序吗？"));
+  if (!ui.asked.empty()) {
+    EXPECT_EQ(ui.asked[0].text, Cp936(u"你确定要退出塔沃拉软件助手安装程序吗？"));
+  }
   EXPECT_EQ(peers.quits, row.quits);
   EXPECT_EQ(peers.closes, row.closes);
   EXPECT_TRUE(::IsWindow(window)) << "the page's own peers end the process; the window is never torn down";

@@ -2,16 +2,21 @@
 """The installer's wizard under Wine used with the keyboard alone: X key presses (xdotool key) on the page, the
 folder box and the agreement window, judged from screenshots and from the installer's process as the wizard
 test judges them (tests/harness/wizard_driver.py). Only the first act of each case gives the page the X focus;
-from then on nothing but keys reaches the installer.
+from then on nothing but keys reaches the installer. And used as a screen reader uses it: a small Windows
+program in the prefix reads the page's accessible children through oleacc from its own process and presses
+them by their default action.
 
 All cases share one prefix on a private X display; each case starts its own installer against a fresh D: drive."""
 
 import argparse
+import getpass
 import os
+import re
 import shutil
 import sys
 import tempfile
 import unittest
+from typing import NamedTuple
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from fake_services import FakeServices  # noqa: E402
@@ -22,7 +27,27 @@ from wizard_driver import (AGREEMENT_CAPTION, EDIT_HOST_CAPTION, MAIN_PROGRAM, Q
 
 ARGS = None
 INSTALLER = "C:\\inst\\TvlInstall.exe"
+READER = "C:\\inst\\accessible_probe.exe"
+PAGE_CLASS = "TvlInstallMain"
+PRODUCT = "塔沃拉软件助手"
+AGREEMENT_CLASS = "TvlAgreementWindow"
 TYPED_FOLDER = "D:\\keys\\tarvola"
+
+
+# Accessible roles and states as oleacc numbers them.
+STATIC_TEXT, PUSH_BUTTON, CHECK_BUTTON, LINK, EDITABLE_TEXT, PROGRESS_BAR, WINDOW = 0x29, 0x2B, 0x2C, 0x1E, 0x2A, 0x30, 0x9
+UNAVAILABLE, FOCUSED, CHECKED, READ_ONLY, DEFAULT, LINKED, FOCUSABLE = (0x1, 0x4, 0x10, 0x40, 0x100, 0x400000,
+                                                                       0x100000)
+
+
+class Child(NamedTuple):
+    """A child of a window's client object as a reader finds it; the place is relative to the window."""
+    role: int
+    name: str
+    state: int
+    place: Region
+    value: str
+    action: str
 
 
 def inner(region):
@@ -44,6 +69,7 @@ class KeyboardWizard(unittest.TestCase):
                 cls.env.start()
                 os.makedirs(os.path.join(cls.env.c_drive(), "inst"))
                 shutil.copyfile(ARGS.exe, cls.env.host_path(INSTALLER))
+                shutil.copyfile(ARGS.accessible_probe, cls.env.host_path(READER))
                 cls.fake.start()
             except BaseException:
                 cls.tearDownClass()
@@ -82,7 +108,112 @@ class KeyboardWizard(unittest.TestCase):
             return not picture.matches(normal) and picture.crop(inner(region)).matches(hover.crop(inner(region)))
         return self.wizard.wait_for_look(region, marked, what)
 
+    def read(self, window_class=PAGE_CLASS):
+        """The children of the window's client object, as another process reads them."""
+        result = self.env.run(["wine", READER, "list", window_class], timeout=60)
+        out = result.stdout.decode("utf-8", "replace")
+        self.assertEqual(result.returncode, 0, f"reading {window_class}: {out}")
+        children = []
+        for line in out.splitlines():
+            role, name, state, place, value, action = line.split("\t")
+            # "!HRESULT": what the child's own object does not answer.
+            children.append(Child(role if role.startswith("!") else int(role), name,
+                                  state if state.startswith("!") else int(state, 16),
+                                  Region(*map(int, place.split(","))), value, action))
+        return children
+
+    def press(self, name, window_class=PAGE_CLASS):
+        result = self.env.run(["wine", READER, "press", window_class, name], timeout=60)
+        self.assertEqual(result.returncode, 0, f"pressing {name}: {result.stdout.decode('utf-8', 'replace')}")
+
+    def assert_read(self, children, expected):
+        """expected: (role, name or name pattern, state, place or None, value pattern) rows, in order."""
+        self.assertEqual([(c.role, c.name) for c in children if not any(
+            c.role == role and re.fullmatch(name, c.name) for role, name, *_ in expected)], [], "unexpected children")
+        self.assertEqual(len(children), len(expected), children)
+        for child, (role, name, state, place, value) in zip(children, expected):
+            with self.subTest(child=child.name):
+                self.assertEqual(child.role, role)
+                self.assertRegex(child.name, f"^{name}$")
+                self.assertEqual(hex(child.state), hex(state))
+                if place is not None:
+                    self.assertEqual(child.place, place)
+                self.assertRegex(child.value, f"^{value}$")
+                inside = Region(0, 0, self.wizard.place.width, self.wizard.place.height)
+                self.assertTrue(child.place.left >= 0 and child.place.top >= 0 and
+                                child.place.left + child.place.width <= inside.width and
+                                child.place.top + child.place.height <= inside.height, f"outside: {child.place}")
+
     # -- cases ----------------------------------------------------------------------------------------------------
+    def test_a_screen_reader_reads_each_state_and_its_presses_install(self):
+        wizard = self.start()
+        art = artwork()
+        page = wizard.page
+        title = (STATIC_TEXT, "塔沃拉软件助手 2.8 安装程序", READ_ONLY, None, "")
+        caption_buttons = [(PUSH_BUTTON, "关闭", 0, page.close_button, ""), (PUSH_BUTTON, "最小化", 0, None, "")]
+        self.assert_read(self.read(), [
+            title,
+            (PUSH_BUTTON, "立即安装", FOCUSABLE | DEFAULT, page.install_button, ""),
+            (CHECK_BUTTON, "已阅读并接受", FOCUSABLE | CHECKED, page.agreement_box, ""),
+            (LINK, "用户协议", FOCUSABLE | LINKED, page.agreement_link, ""),
+            (PUSH_BUTTON, "安装选项", FOCUSABLE, page.options_button, ""),
+            *caption_buttons])
+        self.assertEqual([c.action for c in self.read()][1:5], ["按下", "清除", "跳转", "按下"])
+
+        # The agreement, unticked by the reader, takes the buttons with it.
+        self.press("已阅读并接受")
+        wizard.wait_for_picture(page.install_button, art.install_disabled, "the install button disabled")
+        states = {c.name: c.state for c in self.read()}
+        self.assertEqual(states["已阅读并接受"], FOCUSABLE)
+        self.assertEqual(states["立即安装"], UNAVAILABLE)
+        self.assertEqual(states["安装选项"], UNAVAILABLE)
+        self.press("已阅读并接受")
+        wizard.wait_for_picture(page.install_button, art.install_normal, "the install button enabled again")
+
+        # The agreement window: its title, its close button and the text box's own window.
+        self.press("用户协议")
+        agreement = wizard.wait_for_window(AGREEMENT_CAPTION)
+        read = self.read(AGREEMENT_CLASS)
+        self.assertEqual([(c.role, c.name) for c in read][:2],
+                         [(PUSH_BUTTON, "关闭"), (STATIC_TEXT, "塔沃拉软件助手 - 用户协议")])
+        # The panel holding the text box, as its own window object; Wine's window object answers none of it
+        # (E_NOTIMPL), Windows' answers with the window role.
+        self.assertEqual(len(read), 3, read)
+        self.assertIn(read[2].role, (WINDOW, "!80004001"), "the panel holding the text box")
+        self.press("关闭", AGREEMENT_CLASS)
+        wizard.wait_window_gone(agreement, "the agreement window closed by the reader")
+
+        self.press("安装选项")
+        wizard.wait_for_window(EDIT_HOST_CAPTION)
+        wizard.wait_for_picture(page.install_button_b, art.install_normal, "the options' install button")
+        self.assert_read(self.read(), [
+            title, *caption_buttons,
+            (PUSH_BUTTON, "立即安装", FOCUSABLE | DEFAULT, page.install_button_b, ""),
+            (PUSH_BUTTON, "浏览", FOCUSABLE, None, ""),
+            (EDITABLE_TEXT, "安装目录", FOCUSABLE | FOCUSED, None, r".*\\tarvola"),
+            (STATIC_TEXT, "所需空间：.*MB", READ_ONLY, None, ""),
+            (STATIC_TEXT, "可用空间：.*", READ_ONLY, None, ""),
+            (CHECK_BUTTON, "桌面快捷图标", FOCUSABLE | CHECKED, page.desktop_box, ""),
+            (CHECK_BUTTON, "快速启动图标", FOCUSABLE | CHECKED, page.quick_launch_box, "")])
+
+        self.press("桌面快捷图标")
+        wait_until(lambda: {c.name: c.state for c in self.read()}["桌面快捷图标"] == FOCUSABLE, 30,
+                   "the desktop box read as unticked")
+        self.press("立即安装")
+        wizard.wait_installing()
+        wizard.wait_finished()
+        self.assert_read(self.read(), [
+            title, *caption_buttons,
+            (PUSH_BUTTON, "立即体验", FOCUSABLE | DEFAULT, page.finish_button, "")])
+        self.press("立即体验")
+        self.assertEqual(wizard.wait_ended(what="the installer ending once the product started"), 0)
+        wait_until(lambda: wine_processes(self.env, MAIN_PROGRAM), 30, "the main program running")
+        # The desktop shortcut the reader unticked is missing; the start menu's, made either way, is there.
+        user = os.path.join(self.env.c_drive(), "users", getpass.getuser())
+        programs = os.path.join(user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs", PRODUCT)
+        self.assertTrue(os.path.exists(os.path.join(programs, PRODUCT + ".lnk")), "the start menu's shortcut")
+        self.assertFalse(os.path.exists(os.path.join(user, "Desktop", PRODUCT + ".lnk")), "the desktop shortcut")
+
     def test_keys_alone_install_into_a_typed_folder_and_start_the_product(self):
         wizard = self.start()
         art = artwork()
@@ -197,6 +328,7 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--payload", required=True)
     parser.add_argument("--build", required=True, help="the build folder, for its report settings")
+    parser.add_argument("--accessible-probe", required=True, help="the program that reads the page as a reader")
     parser.add_argument("--screenshots", help="where to keep the screenshots (default: a temporary folder)")
     unittest_main(parser)
 

@@ -54,8 +54,17 @@ struct ElementHandler {
 
 enum class ImageMode : int { Stretch = 0, Natural = 1, Tile = 2 };
 
-// What an element is to a person using the keyboard (and, later, to a screen reader).
-enum class ElementRole : int { None = 0, PushButton = 1, CheckButton = 2, Link = 3, EditableText = 4 };
+// What an element is to a person using the keyboard or a screen reader. Elements with no role are decoration
+// or parts of a control that has one; a screen reader is told only of elements with a role.
+enum class ElementRole : int {
+  None = 0,
+  PushButton = 1,
+  CheckButton = 2,
+  Link = 3,
+  EditableText = 4,
+  StaticText = 5,
+  ProgressBar = 6,
+};
 
 // How the keyboard reaches an element. An element with focusOrder 0 never takes the keyboard focus; the others
 // are visited by Tab in focusOrder, then table order, while shown and available. keyboardWindow is a native
@@ -66,6 +75,16 @@ struct KeyboardAccess {
   // Enter goes to the shown default element when the focus is on none that acts on Enter itself.
   bool isDefault = false;
   WindowHandle keyboardWindow = nullptr;
+};
+
+// What a screen reader is told of an element beyond its role, kept current by the control that owns it.
+struct AccessibleFacts {
+  // The words the element stands for when it shows none of its own (an image button); else its text is read.
+  std::u16string name;
+  // A progress strip's "42%"; empty for elements without a value.
+  std::u16string value;
+  // A check button's state: 1 ticked, 0 not.
+  int checked = 0;
 };
 
 struct Element {
@@ -104,6 +123,7 @@ struct Element {
   int fontStyle = 0;
   std::string fontName;
   KeyboardAccess keyboard;
+  AccessibleFacts accessible;
   // The control takes no input (a disabled button): the keyboard passes it by.
   int unavailable = 0;
   // Painted with the focus mark: a one-pixel dotted frame inside its rect.

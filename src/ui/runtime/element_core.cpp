@@ -196,6 +196,22 @@ void SetUnavailable(int id, int value) {
   if (Element* element = FindElementRecord(id)) element->unavailable = value;
 }
 
+void SetAccessibleRole(int id, ElementRole role) {
+  if (Element* element = FindElementRecord(id)) element->keyboard.role = role;
+}
+
+void SetAccessibleName(int id, std::u16string_view name) {
+  if (Element* element = FindElementRecord(id)) element->accessible.name = name;
+}
+
+void SetAccessibleValue(int id, std::u16string_view value) {
+  if (Element* element = FindElementRecord(id)) element->accessible.value = value;
+}
+
+void SetChecked(int id, int checked) {
+  if (Element* element = FindElementRecord(id)) element->accessible.checked = checked != 0 ? 1 : 0;
+}
+
 void SetFocusMarked(int id, int value) {
   Element* element = FindElementRecord(id);
   if (element == nullptr || element->focusMarked == value) return;

@@ -94,6 +94,11 @@ bool SetHandler(int id, int eventCode, BoundCallable callable);
 
 void SetKeyboardAccess(int id, const KeyboardAccess& access);
 void SetUnavailable(int id, int value);
+// Only a role's data: the element is not repainted, and a screen reader hears of the change with the next one.
+void SetAccessibleRole(int id, ElementRole role);
+void SetAccessibleName(int id, std::u16string_view name);
+void SetAccessibleValue(int id, std::u16string_view value);
+void SetChecked(int id, int checked);
 // Repaints a shown element whose mark changes.
 void SetFocusMarked(int id, int value);
 

@@ -48,6 +48,24 @@ bool NonEmpty(const std::optional<ByteView>& bytes) { return bytes && !bytes->em
 
 Bytes Copy(const std::optional<ByteView>& bytes) { return bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes(); }
 
+// What a screen reader reads for a caption button, which shows a picture only.
+std::u16string_view CaptionButtonWords(int type) {
+  switch (type) {
+    case caption_button::kClose:
+      return u"关闭";
+    case caption_button::kMaximise:
+      return u"最大化";
+    case caption_button::kMinimise:
+      return u"最小化";
+    case caption_button::kMenu:
+      return u"菜单";
+    case caption_button::kSkin:
+      return u"换肤";
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 Scene::Scene() : captionDispatcher_(MakeBoundCallable(this, &Scene::onCaptionButton)) {}
@@ -166,6 +184,8 @@ int Scene::buildCaptionButtons(int buttons, int width) {
                                       .visible = true});
     ShownFlag(buttonsShown_, type) = 1;
     titleWidth = left - constants.titleLeft - kTitleGap;
+    SetAccessibleRole(captionButton(type)->elementId(), ElementRole::PushButton);
+    SetAccessibleName(captionButton(type)->elementId(), CaptionButtonWords(type));
   }
   for (std::size_t i = 0; i < captionButtonTable_.size(); ++i) {
     const int type = kCaptionButtonOrder[i];
@@ -189,6 +209,7 @@ void Scene::buildTitle(const SceneCreateArgs& args, int width) {
                                .formatFlags = kNoWrapNoClip},
                  .mouseTransparent = 1,
                  .visible = 1});
+  SetAccessibleRole(title_.elementId(), ElementRole::StaticText);
 }
 
 void Scene::relayout() {

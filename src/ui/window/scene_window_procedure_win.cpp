@@ -9,13 +9,16 @@
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/window_tables.h"
+#include "ui/window/accessible_object.h"
 #include "ui/window/focus_order.h"
 #include "ui/window/hit_test.h"
 #include "ui/window/window_binding.h"
 #include "ui/window/window_properties.h"
 #include "ui/window/window_property_access.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace tvl {
 namespace {
@@ -120,8 +123,9 @@ void MoveFocus(HWND window, int id) {
   HWND native = element != nullptr ? static_cast<HWND>(element->keyboard.keyboardWindow) : nullptr;
   if (native != nullptr) {
     ::SetFocus(native);
-  } else if (::GetFocus() != window) {
-    ::SetFocus(window);
+  } else {
+    if (::GetFocus() != window) ::SetFocus(window);
+    AnnounceFocus(window, id);
   }
 }
 
@@ -178,6 +182,7 @@ void OnLeftDown(HWND window, LPARAM lParam) {
   SetWindowProperty(window, p::kFocused, hit.id);
   SendToId(hit.id, ev::kFocus, 2, 0);
   RefreshFocusMark(window);
+  AnnounceFocus(window, hit.id);
 }
 
 void OnLeftUp(HWND window, LPARAM lParam) {
@@ -228,6 +233,30 @@ void OnChar(HWND window, WPARAM wParam, LPARAM lParam) {
   if (focused != 0) SendToId(focused, ev::kCharacter, Arg(wParam), Arg(lParam));
 }
 
+// Work a screen reader asked for, on the window's own thread. A press or a focus move goes only to an element
+// the keyboard could reach now: the reader may have read the page before it changed.
+void OnAccessibleWork(HWND window, WPARAM work, LPARAM lParam) {
+  const int id = static_cast<int>(lParam);
+  switch (static_cast<AccessibleWork>(work)) {
+    case AccessibleWork::Announce:
+      AnnounceAccessibleChanges(window);
+      return;
+    case AccessibleWork::DefaultAction: {
+      const Element* element = FindElementRecord(id);
+      if (element == nullptr || element->window != window || element->unavailable != 0 || !IsShown(id)) return;
+      Press(window, id);
+      break;
+    }
+    case AccessibleWork::TakeFocus: {
+      const std::vector<int> order = FocusOrder(ElementTable(), window);
+      if (std::find(order.begin(), order.end(), id) == order.end()) return;
+      MoveFocus(window, id);
+      break;
+    }
+  }
+  if (::IsWindow(window)) RefreshFocusMark(window);
+}
+
 void PresentPainted(HWND window) {
   const PaintDc paint(window);
   PresentWindow(window);
@@ -235,6 +264,10 @@ void PresentPainted(HWND window) {
 
 void HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY || message == WM_CLOSE) ReleaseWindow(window);
+  if (message != 0 && message == AccessibleMessage()) {
+    OnAccessibleWork(window, wParam, lParam);
+    return;
+  }
   if (GetWindowInt(window, p::kSuppressRedraw) == 1) return;
   if (message == WM_MOUSEWHEEL) OnWheel(window, wParam, lParam);
 
@@ -298,12 +331,19 @@ void HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 LRESULT CALLBACK SceneWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETOBJECT) {
+    LRESULT answer = 0;
+    bool answered = false;
+    GuardCallback("the scene's accessible object", [&] { answered = AnswerGetObject(window, wParam, lParam, answer); });
+    if (answered) return answer;
+  }
   // The scene only watches the messages: each one goes on to the previous procedure whatever happened here.
   GuardCallback("the scene's window procedure", [&] { HandleMessage(window, message, wParam, lParam); });
   auto previous = GetWindowPointer<WNDPROC>(window, p::kPreviousProcedure);
   LRESULT result = previous ? ::CallWindowProcW(previous, window, message, wParam, lParam)
                             : ::DefWindowProcW(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
+    ForgetAccessible(window);
     // The last message a window receives: leave no property behind.
     for (const char16_t* name : p::kAll) RemoveWindowProperty(window, name);
   }

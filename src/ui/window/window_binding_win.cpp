@@ -8,6 +8,7 @@
 #include "ui/runtime/painter.h"
 #include "ui/runtime/redraw.h"
 #include "base/system_function.h"
+#include "ui/window/accessible_object.h"
 #include "ui/window/repaint_times.h"
 #include "ui/window/scene_window_procedure.h"
 #include "ui/window/window_properties.h"
@@ -187,6 +188,7 @@ bool Present(HWND window, const RECT& area, bool whole) {
     ::BitBlt(windowDc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, memoryDc, area.left,
              area.top, SRCCOPY);
   }
+  NoteAccessibleChange(window);
   if (back != nullptr) {
     if (whole) {
       gdip::GdipGraphicsClear(back, kTransparent);

@@ -25,10 +25,20 @@ inline constexpr const char16_t* kFocusMarksShown = u"VadidadUZ_焦点标记";
 // The element that shows the focus mark now.
 inline constexpr const char16_t* kFocusMarked = u"VadidadUZ_标记控件";
 
+// 1 once a screen reader has asked for the window's accessible object.
+inline constexpr const char16_t* kAccessibleAsked = u"VadidadUZ_辅助已用";
+// 1 while an Announce work is posted and not yet handled.
+inline constexpr const char16_t* kAnnouncePending = u"VadidadUZ_辅助待告";
+// What readers were last told of the window's children (owned, freed when the window goes).
+inline constexpr const char16_t* kAccessibleTold = u"VadidadUZ_辅助已告";
+// GetTickCount when a value change was last told.
+inline constexpr const char16_t* kValueToldTick = u"VadidadUZ_数值已告";
+
 inline constexpr const char16_t* kAll[] = {
     kRootElement,      kLayered,           kPreviousProcedure,  kAlpha,          kWindowBitmap, kMemoryDc,
     kPreviousSelection, kForegroundBitmap, kForegroundGraphics, kBackGraphics,   kSuppressRedraw, kHovered,
     kPressed,          kFocused,           kMouseInside,        kFirstSize,      kFocusMarksShown, kFocusMarked,
+    kAccessibleAsked,  kAnnouncePending,   kAccessibleTold,     kValueToldTick,
 };
 
 }  // namespace tvl::window_property

@@ -69,6 +69,8 @@ class ProgressBar : public ControlTag {
 
  private:
   std::string progressText() const;
+  // A screen reader reads the bar as a progress bar whose value is the percentage.
+  void tellValue();
 
   ProgressStrip background_;
   ProgressStrip value_;

@@ -1,6 +1,7 @@
 #include "ui/controls/progress_bar/progress_bar.h"
 
 #include "base/codepage.h"
+#include "ui/runtime/element_core.h"
 #include "ui/runtime/skin_pack.h"
 
 #include <string>
@@ -71,6 +72,8 @@ int ProgressBar::create(const ProgressBarCreateArgs& args) {
                    .mouseTransparent = 1,
                    .visible = args.visible});
   }
+  SetAccessibleRole(id, ElementRole::ProgressBar);
+  tellValue();
   return id;
 }
 
@@ -87,6 +90,12 @@ void ProgressBar::setCaption(std::string_view text) { label_.setText(text, Label
 void ProgressBar::setValue(int value) {
   value_.setValue(value);
   label_.setText(progressText(), Label::Repaint::Later);
+  tellValue();
+}
+
+void ProgressBar::tellValue() {
+  const std::string percent = std::to_string(value_.percent()) + "%";
+  SetAccessibleValue(elementId(), std::u16string(percent.begin(), percent.end()));
 }
 
 int ProgressBar::left(std::optional<int> value) {

@@ -52,6 +52,8 @@ class ProgressStrip : public Control {
   // shows the full width.
   void setValue(int value);
   int value() const { return fields_.value; }
+  // How far the value is through the range, 0 to 100; 100 for an empty range.
+  int percent() const;
 
   // Get: the element and all its ancestors are visible.
   bool visible(std::optional<bool> value = std::nullopt) { return elementShown(value); }

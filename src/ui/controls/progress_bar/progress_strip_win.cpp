@@ -107,6 +107,12 @@ void ProgressStrip::setFullSize(std::optional<float> width, std::optional<float>
   SetRect(elementId(), rect);
 }
 
+int ProgressStrip::percent() const {
+  const long long range = static_cast<long long>(fields_.maximum) - fields_.minimum;
+  if (range <= 0) return 100;
+  return static_cast<int>((static_cast<long long>(fields_.value) - fields_.minimum) * 100 / range);
+}
+
 float ProgressStrip::valueWidth() const {
   if (fields_.maximum == fields_.minimum) return fields_.fullWidth;
   // In double, because maximum − minimum can exceed int.
