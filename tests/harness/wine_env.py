@@ -19,13 +19,13 @@ import argparse
 import contextlib
 import os
 import re
+import select
 import shutil
 import signal
 import string
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 from lifetime import StartStop
@@ -157,18 +157,6 @@ def require_locale(name):
         raise RuntimeError(f"the locale {name} is not installed (scripts/lib/deps.sh generates it)")
 
 
-# Worlds started side by side in one process would otherwise pick the same free display number before either
-# server has made its lock file.
-_DISPLAY_LOCK = threading.Lock()
-
-
-def _free_display():
-    for number in range(90, 400):
-        if not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{number}"):
-            return number
-    raise RuntimeError("no free X display number")
-
-
 def keep_only_drives(prefix, **drives):
     """In a prefix, removes every drive letter but c: and maps the given letters to host folders (made if
     missing)."""
@@ -269,24 +257,32 @@ class WineEnv(StartStop):
             self.root = None
 
     def _start_xvfb(self):
-        with _DISPLAY_LOCK:
-            return self._start_xvfb_unlocked()
-
-    def _start_xvfb_unlocked(self):
-        number = _free_display()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", f":{number}", "-screen", "0", self.screen, "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            if self.xvfb.poll() is not None:
-                raise RuntimeError(f"Xvfb :{number} exited with {self.xvfb.returncode}")
-            probe = subprocess.run(["xdpyinfo", "-display", f":{number}"],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if probe.returncode == 0:
-                return f":{number}"
-            time.sleep(0.1)
-        raise RuntimeError(f"Xvfb :{number} did not come up within 20 s")
+        # The server picks a free display number itself and writes it once it listens, so worlds started by
+        # different processes at once never share a display.
+        read_end, write_end = os.pipe()
+        try:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True, pass_fds=(write_end,))
+        finally:
+            os.close(write_end)
+        try:
+            deadline = time.monotonic() + 20
+            written = b""
+            while not written.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise RuntimeError("Xvfb did not come up within 20 s")
+                ready, _, _ = select.select([read_end], [], [], left)
+                if not ready:
+                    continue
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise RuntimeError(f"Xvfb exited with {self.xvfb.wait(10)} before it listened")
+                written += chunk
+            return f":{int(written)}"
+        finally:
+            os.close(read_end)
 
     # -- running ----------------------------------------------------------
     def run(self, args, timeout=120, check=False, capture=True, input=None, cwd=None, extra_env=None):
