@@ -6,3 +6,5 @@
 #define TVL_RES_INSTALLER_IMAGE_PACK 102
 #define TVL_RES_PAYLOAD 103
 #define TVL_RES_AGREEMENT 104
+/* The checksums of the four above, recorded by the build (tools/checksums/record_checksums.py). */
+#define TVL_RES_CARRIED_CHECKSUMS 105

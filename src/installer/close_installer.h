@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include <windows.h>
 
@@ -17,8 +18,9 @@ enum class EndProcess { No, Yes };
 enum class HideWindows { No, Yes };
 
 // Hides the edit host window (if made) and the main window, shrinking the latter to 1 x 1 in place; then, with
-// EndProcess::Yes, ends the program with exitCode. HideWindows::No leaves the windows alone.
-void CloseInstaller(EndProcess endProcess, HideWindows hideWindows = HideWindows::Yes, std::uint32_t exitCode = 0);
+// EndProcess::Yes, ends the program with exitCode, logging it with reason. HideWindows::No leaves the windows alone.
+void CloseInstaller(EndProcess endProcess, HideWindows hideWindows = HideWindows::Yes, std::uint32_t exitCode = 0,
+                    std::string_view reason = {});
 
 // Hides the windows, then ends the program if the report has finished; otherwise the report thread ends it when
 // it finishes and finds the main window hidden. Hiding comes first: a report finishing between the check and the

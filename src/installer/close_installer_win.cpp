@@ -23,7 +23,7 @@ HWND MainWindow() { return mainWindow.load(); }
 
 void SetEditHostWindow(HWND window) { editHostWindow = window; }
 
-void CloseInstaller(EndProcess endProcess, HideWindows hideWindows, std::uint32_t exitCode) {
+void CloseInstaller(EndProcess endProcess, HideWindows hideWindows, std::uint32_t exitCode, std::string_view reason) {
   if (hideWindows == HideWindows::Yes) {
     if (HWND editHost = editHostWindow.load(); editHost && ::IsWindow(editHost)) ::ShowWindow(editHost, SW_HIDE);
     if (HWND main = mainWindow.load(); main && ::IsWindow(main)) {
@@ -32,7 +32,7 @@ void CloseInstaller(EndProcess endProcess, HideWindows hideWindows, std::uint32_
     }
   }
   if (endProcess == EndProcess::Yes) {
-    LogLine("exit code " + std::to_string(exitCode));
+    LogLine("exit code " + std::to_string(exitCode) + (reason.empty() ? std::string() : ": " + std::string(reason)));
     MarkPhase("exit");
     ::ExitProcess(exitCode);
   }

@@ -13,7 +13,8 @@ namespace tvl {
 // In silent mode a failed install ends the process with one of these codes, so that a deployment script sees it
 // (README's table): 1 for any failure the others do not name, among them a refused folder.
 inline constexpr std::uint32_t kSilentFailureExitCode = 1;
-// The installer's carried archive is damaged: a fresh copy of the installer is needed.
+// The installer is damaged (what it carries is missing or differs from what was built, or its file cannot be read):
+// a fresh copy of the installer is needed.
 inline constexpr std::uint32_t kDamagedInstallerExitCode = 2;
 // The install folder's drive has too little free space for the payload.
 inline constexpr std::uint32_t kDiskFullExitCode = 3;

@@ -1,9 +1,17 @@
 #include "installer/install_job.h"
 
+#include "base/codepage.h"
+#include "base/run_log.h"
+#include "base/user_interface.h"
+#include "installer/carried_data_check.h"
 #include "installer/close_installer.h"
+#include "installer/core/installer_types.h"
 #include "installer/embedded_data.h"
 #include "installer/system_integration.h"
 #include "reporting/os_name_worker.h"
+
+#include <optional>
+#include <string>
 
 #include <windows.h>
 
@@ -27,9 +35,24 @@ class ProgramPeers final : public InstallJobPeers {
   }
 };
 
+// The job's first step: nothing is written or ended for an installer whose carried data are damaged. The wizard
+// started the check with its page and waits here for its answer.
+void EndIfCarriedDataDamaged() {
+  const std::optional<std::string> damage = CarriedDataDamage();
+  if (!damage) return;
+  LogLine("install failed: the installer is damaged: " + *damage);
+  if (!Installer().startup.silent) {
+    static const std::string text = Cp936FromUtf16(u"安装程序已损坏，请重新下载。");
+    static const std::string caption = Cp936FromUtf16(u"提示：");
+    Ui().showMessage(text, caption, box::kOk | box::kIconInformation, MainWindow());
+  }
+  CloseInstaller(EndProcess::Yes, HideWindows::Yes, kDamagedInstallerExitCode, "the installer is damaged: " + *damage);
+}
+
 }  // namespace
 
 void RunInstallJob() {
+  EndIfCarriedDataDamaged();
   ProgramPeers peers;
   RunInstallJob(peers);
 }

@@ -8,6 +8,7 @@
 #include "base/run_log.h"
 #include "base/utf8.h"
 #include "base/wide_text.h"
+#include "installer/carried_data_check.h"
 #include "installer/close_installer.h"
 #include "installer/core/command_line.h"
 #include "installer/core/deploy_arguments.h"
@@ -83,6 +84,8 @@ void ChooseWizardFolder(const std::optional<FolderChoice>& given) {
 }
 
 void BuildInstallerPage(InstallerPage& page, HWND window, const std::optional<FolderChoice>& given) {
+  // Its answer is waited for only when the install starts: the page does not wait for it.
+  StartCarriedDataCheck();
   ChooseUiDefaultFont();
   MarkPhase("font chosen");
   // A pack that does not load leaves the page without its pictures; it is built anyway.

@@ -17,6 +17,7 @@ import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from carried_resources import PAYLOAD, with_checksum_recorded  # noqa: E402
 from fake_services import BuildSettings, FakeServices  # noqa: E402
 from folders import folder_tree  # noqa: E402
 from report_hosts import route_build_report_hosts  # noqa: E402
@@ -169,7 +170,8 @@ class Deploy(unittest.TestCase):
                 self.assertNotIn("exit code 0", log)
 
     def damaged_installer(self):
-        """A copy whose carried archive has a broken end record: it is embedded byte for byte."""
+        """A copy whose carried archive has a broken end record: it is embedded byte for byte. Its recorded
+        checksum is fitted to the change, so the unpack is what finds the damage."""
         with open(ARGS.exe, "rb") as f:
             exe = f.read()
         with open(ARGS.payload, "rb") as f:
@@ -179,7 +181,7 @@ class Deploy(unittest.TestCase):
         patched = payload.replace(b"PK\x05\x06", b"PK\x00\x00")
         path = os.path.join(self.exe_folder, "TvlInstall_damaged.exe")
         with open(path, "wb") as f:
-            f.write(exe[:at] + patched + exe[at + len(payload):])
+            f.write(with_checksum_recorded(exe[:at] + patched + exe[at + len(payload):], PAYLOAD))
         return path
 
     def test_a_full_drive_has_its_own_exit_code(self):

@@ -6,7 +6,8 @@ still succeed and the process still end.
 
 The failure cases use copies of the installer whose carried archive is damaged in place: the archive is
 embedded byte for byte, so a copy can be patched without rebuilding (a broken end record, or an entry name
-that climbs out of the install folder, of the same length as the name it replaces)."""
+that climbs out of the install folder, of the same length as the name it replaces). Their recorded checksum is
+fitted to the change, so that the unpack's own defences are what meets them."""
 
 import argparse
 import os
@@ -22,6 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from fake_services import BuildSettings, FakeServices, decipher_hex, unpack_packed_data  # noqa: E402
 from folders import folder_tree  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
+from carried_resources import PAYLOAD, with_checksum_recorded  # noqa: E402
 from lifetime import unittest_main  # noqa: E402
 
 ARGS = None
@@ -36,7 +38,8 @@ def payload_bytes():
 
 
 def patched_installer(folder, name, old, new):
-    """A copy of the installer in folder whose embedded archive has old replaced by new (same length)."""
+    """A copy of the installer in folder whose embedded archive has old replaced by new (same length), with its
+    recorded checksum fitted to the change: the archive reaches the unpack, as one built so would."""
     assert len(old) == len(new)
     with open(ARGS.exe, "rb") as f:
         exe = f.read()
@@ -47,7 +50,7 @@ def patched_installer(folder, name, old, new):
     assert patched != payload, f"{old!r} not found in the payload"
     path = os.path.join(folder, name)
     with open(path, "wb") as f:
-        f.write(exe[:at] + patched + exe[at + len(payload):])
+        f.write(with_checksum_recorded(exe[:at] + patched + exe[at + len(payload):], PAYLOAD))
     return path
 
 
