@@ -41,7 +41,7 @@ void CloseInstaller(EndProcess endProcess, HideWindows hideWindows, std::uint32_
 void CloseInstallerAfterReport(const std::function<bool()>& reportDone) {
   CloseInstaller(EndProcess::No);
   if (reportDone()) {
-    LogLine("exit code 0");
+    LogLine("exit code 0: the page is closed and the report is done");
     MarkPhase("exit");
     ::ExitProcess(0);
   }

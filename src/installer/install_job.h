@@ -18,6 +18,10 @@ inline constexpr std::uint32_t kSilentFailureExitCode = 1;
 inline constexpr std::uint32_t kDamagedInstallerExitCode = 2;
 // The install folder's drive has too little free space for the payload.
 inline constexpr std::uint32_t kDiskFullExitCode = 3;
+// The wizard's window could not be made (a silent run goes on without it).
+inline constexpr std::uint32_t kNoWindowExitCode = 4;
+// An error nothing could handle reached the C++ runtime's terminate.
+inline constexpr std::uint32_t kTerminateExitCode = 5;
 
 // What the job takes from and hands to the rest of the program. The installer's own peers carry the embedded
 // payload and call the real registration and report; tests give their own.

@@ -69,8 +69,7 @@ void DealWithExistingInstallation(bool silent, const std::string& installDir) {
     EndProcessByName(product::kUninstallerFile, installDir);
   } else {
     if (!UserAgreesToOverwrite()) {
-      LogLine("not installed over the earlier installation: the user said no");
-      CloseInstaller(EndProcess::Yes);
+      CloseInstaller(EndProcess::Yes, HideWindows::Yes, 0, "not installed over the earlier installation: the user said no");
     }
     if (IsProcessRunning(product::kMainProgramFile, installDir)) {
       EndProcessByName(product::kMainProgramFile, installDir);
@@ -212,8 +211,7 @@ std::atomic<int> silentPartsDone{0};
 
 void SilentPartDone() {
   if (silentPartsDone.fetch_add(1) + 1 == 2) {
-    LogLine("installed, and the report is done");
-    CloseInstaller(EndProcess::Yes, HideWindows::No);
+    CloseInstaller(EndProcess::Yes, HideWindows::No, 0, "installed, and the report is done");
   }
 }
 
@@ -225,7 +223,9 @@ void OnReportFinished(bool silent) {
     return;
   }
   HWND window = MainWindow();
-  if (!window || !::IsWindowVisible(window)) CloseInstaller(EndProcess::Yes, HideWindows::No);
+  if (!window || !::IsWindowVisible(window)) {
+    CloseInstaller(EndProcess::Yes, HideWindows::No, 0, "installed; the report is done and the page was closed");
+  }
 }
 
 void StartReport(InstallJobPeers& peers, const InstallerContext& run, const std::string& installDir) {
@@ -270,7 +270,7 @@ void Fail(InstallPage& page, bool silent, const Failure& failure) {
   page.showFailureText();
   page.showQuitButton();
   CurrentInstallState().installing = false;
-  if (silent) CloseInstaller(EndProcess::Yes, HideWindows::No, failure.exitCode);
+  if (silent) CloseInstaller(EndProcess::Yes, HideWindows::No, failure.exitCode, "install failed: " + failure.reason);
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ class ProgramPeers final : public PagePeers {
   void runInstallJob() override { RunInstallJob(); }
   void launchMainProgram() override { LaunchMainProgram(); }
   void showAgreement(HWND owner) override { ShowAgreement(owner); }
-  void quit() override { CloseInstaller(EndProcess::Yes); }
+  void quit() override { CloseInstaller(EndProcess::Yes, HideWindows::Yes, 0, "the user left the installer"); }
   void closeAfterReport() override { CloseInstallerAfterReport(); }
 };
 

@@ -30,6 +30,7 @@
 #include "ui/window/repaint_times.h"
 #include "ui/window/window_binding.h"
 
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -62,8 +63,9 @@ void BuildSilentRun(const std::optional<FolderChoice>& given) {
     installDir = given->folder;
     LogLine("install folder " + LogText(installDir) + ": given with /D=");
   } else {
-    LogLine("install failed: the folder given with /D= is refused: " + std::string(FolderVerdictText(given->verdict)));
-    CloseInstaller(EndProcess::Yes, HideWindows::No, kSilentFailureExitCode);
+    const std::string reason = "the folder given with /D= is refused: " + std::string(FolderVerdictText(given->verdict));
+    LogLine("install failed: " + reason);
+    CloseInstaller(EndProcess::Yes, HideWindows::No, kSilentFailureExitCode, reason);
     return;
   }
   // The OS-name worker, which the wizard starts with its page, starts with the report here (install_job_peers).
@@ -134,29 +136,21 @@ std::u16string WideCommandLine() {
   return line ? std::u16string(FromWide(line)) : std::u16string();
 }
 
-// The run mode and tags are fixed here, before any worker thread exists.
-void OnMainWindowCreate(InstallerPage& page, HWND window, const StartupReading& reading) {
+// The run mode, the tags and the log are fixed first, before any window or worker thread exists: every exit from
+// here on, a window that cannot be made included, is logged with its reason.
+int Run(HINSTANCE instance) {
+  const StartupReading reading = ReadCommandLine(OwnCommandLine());
+  const bool silent = reading.options.silent;
   InstallerContext& run = Installer();
   run.startup = reading.options;
-  if (reading.startSilentTimer) StartMainTimer(MainTimer::Silent, kSilentTimerMilliseconds);
   run.tags = DistributionTagsFromFileName(OwnFileName());
   const DeployArguments deploy = ReadDeployArguments(WideCommandLine());
   OpenLogAndTellOptions(deploy, run);
   MarkPhase("command line read");
   std::optional<FolderChoice> given;
   if (deploy.installDir) given = ReadInstallFolderArgument(*deploy.installDir);
-  if (run.startup.silent) {
-    BuildSilentRun(given);
-  } else {
-    BuildInstallerPage(page, window, given);
-  }
-}
-
-int Run(HINSTANCE instance) {
   // A silent run draws nothing, so it starts no GDI+ (which also asks the system for its first font) and reads
-  // no skin; the options are kept, with the tags, once the main window exists.
-  const StartupReading reading = ReadCommandLine(OwnCommandLine());
-  const bool silent = reading.options.silent;
+  // no skin.
   // The UI runtime first: GDI+ must be up before any image is decoded, and must outlive the message loop.
   std::optional<GdiplusState> gdiplus;
   if (!silent) {
@@ -171,12 +165,21 @@ int Run(HINSTANCE instance) {
   MarkPhase("hex key built");
   // After GDI+, so that the page's controls are gone before it shuts down.
   InstallerPage page(ProgramPagePeers());
-  if (!CreateMainWindow(instance, [&page, &reading](HWND window) {
-        MarkPhase("main window created");
-        OnMainWindowCreate(page, window, reading);
-      })) {
-    return 1;
+  const HWND window = CreateMainWindow(instance, [&page, &reading, &given, silent](HWND created) {
+    MarkPhase("main window created");
+    if (reading.startSilentTimer) StartMainTimer(MainTimer::Silent, kSilentTimerMilliseconds);
+    if (!silent) BuildInstallerPage(page, created, given);
+  });
+  if (!window) {
+    const std::string error = LogError(::GetLastError());
+    if (!silent) {
+      CloseInstaller(EndProcess::Yes, HideWindows::No, kNoWindowExitCode,
+                     "the installer's window could not be made (" + error + ")");
+    }
+    // Nothing of a silent run needs it: the job, the report and the end of the process go on without it.
+    LogLine("the main window could not be made (" + error + "); the silent install goes on without it");
   }
+  if (silent) BuildSilentRun(given);
   // The elements the Welcome state does not show are made once it is on the screen: the window's creation has
   // sent its first size message by now, whose repaint puts the page to the screen. Made hidden, they change no
   // pixel; the message loop, and with it any click, starts after them.
@@ -194,19 +197,35 @@ int Run(HINSTANCE instance) {
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
-  LogLine("the installer's windows are closed; exit code " + std::to_string(message.wParam));
+  LogLine("exit code " + std::to_string(message.wParam) + ": the installer's windows are closed");
   return static_cast<int>(message.wParam);
 }
 
 }  // namespace
+
+// An error nothing could handle, on any thread: said in the log, then the process ends with its own code.
+void OnTerminate() {
+  try {
+    LogLine("exit code " + std::to_string(kTerminateExitCode) + ": an error the installer could not handle (terminate)");
+  } catch (...) {
+  }
+  ::ExitProcess(kTerminateExitCode);
+}
+
 }  // namespace tvl
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   tvl::OpenPhaseMarks();
   tvl::MarkPhase("WinMain");
+  std::set_terminate(tvl::OnTerminate);
   try {
     return tvl::Run(instance);
+  } catch (const std::exception& error) {
+    tvl::LogLine("exit code " + std::to_string(tvl::kSilentFailureExitCode) +
+                 ": an unexpected error ended the installer: " + error.what());
   } catch (...) {
-    return 1;
+    tvl::LogLine("exit code " + std::to_string(tvl::kSilentFailureExitCode) +
+                 ": an unexpected error of no known kind ended the installer");
   }
+  return static_cast<int>(tvl::kSilentFailureExitCode);
 }

@@ -19,7 +19,7 @@ inline constexpr std::uint32_t kMemoryTimerMilliseconds = 10000;
 
 // Creates the main window (503 x 353 at 50, 50, not yet visible) and registers it as the window that
 // CloseInstaller hides. onCreate runs inside the window's creation, after the memory timer has started; it
-// may run the whole install job. Null when the window cannot be made.
+// builds the wizard's page. Null when the window cannot be made.
 HWND CreateMainWindow(HINSTANCE instance, std::function<void(HWND)> onCreate);
 
 // Timers of the registered main window; starting a running timer restarts it with the new period.

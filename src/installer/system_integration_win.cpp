@@ -169,7 +169,7 @@ void LaunchMainProgram() {
     static const std::string caption = Cp936FromUtf16(u"提示：");
     Ui().showMessage(text, caption, box::kOk | MB_ICONERROR, nullptr);
   }
-  CloseInstaller(EndProcess::Yes);
+  CloseInstaller(EndProcess::Yes, HideWindows::Yes, 0, "installed, but the main program is missing and was not started");
 }
 
 }  // namespace tvl

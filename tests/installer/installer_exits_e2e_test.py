@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
-"""A damaged installer changes nothing. Copies of the built installer with one carried resource damaged (a byte
+"""How the installer ends, and that its log's last line says why.
+
+A damaged installer changes nothing. Copies of the built installer with one carried resource damaged (a byte
 flipped, found through the file's resource table) or taken out of the table are run under Wine: silently, where
 each must end with exit code 2 before anything is written or ended, its log's last line naming the resource;
 over an installation whose main program runs, which must be left as it was; and as the wizard, which must say so
-in a message and end with 2 once it is closed. One prefix for all cases, each with a fresh d:."""
+in a message and end with 2 once it is closed.
+
+Without a window driver (DISPLAY empty, so Wine can make no window) a silent install still installs, reports and
+ends with 0; the wizard ends with its own code. One prefix for all cases, each with a fresh d:."""
 
 import argparse
 import glob
@@ -19,6 +24,7 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from carried_resources import (AGREEMENT, IMAGE_PACK, PAYLOAD, SKIN_PACK, flipped, rcdata,  # noqa: E402
                                renumbered)
+from fake_services import FakeServices  # noqa: E402
 from folders import folder_tree  # noqa: E402
 from lifetime import unittest_main  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
@@ -81,13 +87,13 @@ class DamagedInstaller(unittest.TestCase):
             f.write(data)
         return "C:\\inst\\" + name
 
-    def run_silent(self, exe, *args):
-        """Runs an installer silently with a log; gives its exit code and the log's lines."""
+    def run_logged(self, exe, *args, env=None):
+        """Runs an installer with a log; gives its exit code and the log's lines. env adds to Wine's."""
         log = os.path.join(self.exe_folder, "run.log")
         if os.path.exists(log):
             os.remove(log)
         for _ in range(2):
-            proc = self.env.popen(["wine", exe, "/s", "/LOG=C:\\inst\\run.log", *args],
+            proc = self.env.popen(["wine", exe, *args, "/LOG=C:\\inst\\run.log"], env=env or {},
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             code = self.env.stop_process(proc, RUN_BOUND_SECONDS)
             self.assertIsNotNone(code, f"the installer did not end by itself within {RUN_BOUND_SECONDS} s")
@@ -98,6 +104,9 @@ class DamagedInstaller(unittest.TestCase):
             with open(log, "rb") as f:
                 lines = f.read().decode("utf-8").splitlines()
         return code, lines
+
+    def run_silent(self, exe, *args):
+        return self.run_logged(exe, "/s", *args)
 
     def uninstall_entry_exists(self):
         result = self.env.run(["wine", "reg", "query", UNINSTALL_ENTRY, "/reg:32"], timeout=60)
@@ -143,6 +152,7 @@ class DamagedInstaller(unittest.TestCase):
     def test_a_damaged_payload_leaves_a_running_installation_alone(self):
         code, _ = self.run_silent(self.installer("TvlInstall.exe", self.good))
         self.assertEqual(code, 0)
+        self.assertTrue(self.uninstall_entry_exists(), "the look-up finds the entry the good copy made")
         main = self.env.popen(["wine", "D:\\tarvola\\TvlSoftMain.exe"], stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
         try:
@@ -184,6 +194,27 @@ class DamagedInstaller(unittest.TestCase):
         self.assertEqual(os.listdir(self.drive), [], "nothing written")
         with open(os.path.join(self.exe_folder, "run.log"), "rb") as f:
             self.assert_last_line(f.read().decode("utf-8").splitlines(), DAMAGE, "the payload")
+
+
+    def test_without_a_window_driver(self):
+        exe = self.installer("TvlInstall_ABC.exe", self.good)
+        no_display = {"DISPLAY": ""}
+        with self.subTest("silent"), FakeServices.from_build(ARGS.build) as fake:
+            code, lines = self.run_logged(exe, "/s", env=no_display)
+            self.assertTrue(any("the main window could not be made" in line for line in lines),
+                            "the window was made after all: this case shows nothing\n" + "\n".join(lines))
+            self.assertEqual(code, 0)
+            self.assertIn("TvlSoftMain.exe", os.listdir(self.install_dir))
+            self.assertIsNotNone(fake.wait_for(lambda r: r.service == "statistics", timeout=5), "statistics report")
+            self.assertIsNotNone(fake.wait_for(lambda r: r.service == "promotion", timeout=5), "promotion report")
+            self.assert_last_line(lines, "exit code 0: installed, and the report is done")
+        with self.subTest("wizard"):
+            shutil.rmtree(self.drive)
+            os.makedirs(self.drive)
+            code, lines = self.run_logged(exe, env=no_display)
+            self.assertEqual(code, 4)
+            self.assert_last_line(lines, "exit code 4: the installer's window could not be made")
+            self.assertEqual(os.listdir(self.drive), [], "nothing written")
 
 
 def main():
