@@ -439,6 +439,18 @@ def phase_table(runs, marks, memory):
     return result
 
 
+def check_cost(marks, carried_bytes):
+    """The line on the start-up check of the carried data: the median time between its two marks over the silent
+    runs, and that per MiB of what it reads. None when no run has both marks."""
+    took = [run["carried data checked"] - run["carried data check started"] for run in marks.values()
+            if "carried data checked" in run and "carried data check started" in run]
+    if not took or carried_bytes <= 0:
+        return None
+    us = statistics.median(took) * 1000.0
+    return (f"check of the carried data ({carried_bytes} bytes), silent: median {us:.0f} µs, "
+            f"{us * (1 << 20) / carried_bytes:.0f} µs per MiB ({len(took)} runs)")
+
+
 def release_size(subject):
     """The release's size beyond its payload and packs, and its size map."""
     release = os.path.getsize(subject.installer)
@@ -597,6 +609,8 @@ def report(subject, measured, options):
     print("median working set at the mark, KiB")
     for name, at, step, count, kib in phases:
         print(f"  {name:44}{at:>9.1f}{step:>+9.1f}{count:>5}" + (f"{kib:>9.0f}" if kib is not None else ""))
+    if (line := check_cost(marks["ours"], payload_size + packs)) is not None:
+        print(line)
     print()
     ours_beyond, nsis_beyond = ours_size - payload_size, measured["nsis_size"] - measured["nsis_data"]
     print(f"{'size beyond the payload, bytes':34}{ours_beyond:>12}{nsis_beyond:>12}{ours_beyond / nsis_beyond:>12.2f}")

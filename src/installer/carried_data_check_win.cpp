@@ -210,6 +210,7 @@ DWORD WINAPI CheckThread(void*) {
 }  // namespace
 
 std::optional<std::string> CheckCarriedData() {
+  MarkPhase("carried data check started");
   const std::uint64_t start = MicrosecondsNow();
   ModuleFile file;
   if (!file.open()) return Unreadable(file);
