@@ -367,6 +367,12 @@ class WineEnv(StartStop):
         lines += [f'"{face}"="{FONT_TARGET}"' for face in FONT_REPLACEMENTS]
         self.import_reg(lines)
 
+    def leave_windows_unmanaged(self):
+        """Wine's X driver hands top-level windows to the X window manager and, hiding one, waits up to two
+        seconds for a manager to withdraw it; the private display has no manager, so every window a unit test
+        closes cost two seconds. Unmanaged, Wine places and hides its windows itself at once."""
+        self.import_reg(["[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]", '"Managed"="N"'])
+
     def set_version(self, version):
         if version not in VERSIONS:
             raise ValueError(f"unknown Windows version {version}")
@@ -450,6 +456,7 @@ def _session(argv, build=None):
         from report_hosts import route_build_report_hosts
         route_build_report_hosts(build)
     with WineEnv() as env:
+        env.leave_windows_unmanaged()
         result = subprocess.run(argv, env={**env.env, "TVL_WINE_SESSION": "1"})
         return result.returncode
 
