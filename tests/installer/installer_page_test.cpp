@@ -27,11 +27,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <windows.h>
+#include <oleacc.h>
 
 namespace tvl {
 
@@ -875,6 +877,62 @@ TEST_F(InstallerPageTest, AgreementWindowClosesOnEscAndEnterAndItsTextCopies) {
     EXPECT_TRUE(::IsWindowEnabled(window));
     EXPECT_EQ(copied, text.substr(0, 6));
   }
+}
+
+
+// What the page tells a screen reader: the events raised while the page changes, caught by an out-of-context
+// hook on this thread (delivered while it pumps).
+std::vector<std::pair<DWORD, LONG>>& HeardEvents() {
+  static std::vector<std::pair<DWORD, LONG>> heard;
+  return heard;
+}
+
+void CALLBACK HearEvent(HWINEVENTHOOK, DWORD event, HWND, LONG object, LONG child, DWORD, DWORD) {
+  if (object == OBJID_CLIENT) HeardEvents().push_back({event, child});
+}
+
+TEST_F(InstallerPageTest, AScreenReaderIsToldOfTicksStatesAndTheNextState) {
+  open();
+  PageElements& p = e();
+  // A reader asks for the client object first; from then on the page tells it what changes.
+  IAccessible* client = nullptr;
+  ASSERT_EQ(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                         reinterpret_cast<void**>(&client)),
+            S_OK);
+  ASSERT_NE(client, nullptr);
+  PumpUntil([] { return false; }, 50);
+  HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_VALUECHANGE, nullptr, &HearEvent,
+                                         ::GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  HeardEvents().clear();
+  auto heard = [](DWORD event, LONG child) {
+    const auto& events = HeardEvents();
+    return std::find(events.begin(), events.end(), std::pair<DWORD, LONG>{event, child}) != events.end();
+  };
+
+  // Children in Welcome: the title, 立即安装, the agreement box, the link, 安装选项, 关闭, 最小化.
+  click(p.agreementBox.elementId());
+  EXPECT_TRUE(PumpUntil([&] { return heard(EVENT_OBJECT_STATECHANGE, 3); }, 2000)) << "the box unticked";
+  EXPECT_TRUE(heard(EVENT_OBJECT_STATECHANGE, 2)) << "立即安装 turned off";
+  EXPECT_TRUE(heard(EVENT_OBJECT_STATECHANGE, 5)) << "安装选项 turned off";
+  EXPECT_TRUE(heard(EVENT_OBJECT_FOCUS, 3)) << "the click took the focus to the box";
+  VARIANT box{};
+  box.vt = VT_I4;
+  box.lVal = 3;
+  VARIANT state{};
+  ASSERT_EQ(client->get_accState(box, &state), S_OK);
+  EXPECT_EQ(state.lVal & STATE_SYSTEM_CHECKED, 0);
+
+  click(p.agreementBox.elementId());
+  HeardEvents().clear();
+  click(p.optionsButton.elementId());
+  EXPECT_TRUE(PumpUntil([&] { return heard(EVENT_OBJECT_REORDER, CHILDID_SELF); }, 2000)) << "Options shown";
+
+  long count = 0;
+  ASSERT_EQ(client->get_accChildCount(&count), S_OK);
+  EXPECT_EQ(count, 10) << "the title, 2 caption buttons, 立即安装, 浏览, the folder, 2 space texts and 2 boxes";
+  client->Release();
+  ::UnhookWinEvent(hook);
 }
 
 }  // namespace
