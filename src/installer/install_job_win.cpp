@@ -15,6 +15,7 @@
 #include "installer/core/install_state.h"
 #include "installer/core/installer_types.h"
 #include "installer/core/login_config.h"
+#include "installer/core/payload_size.h"
 #include "installer/core/progress_tick.h"
 #include "installer/install_page.h"
 #include "installer/main_window.h"
@@ -242,7 +243,8 @@ void Succeed(InstallJobPeers& peers, InstallPage& page, const InstallerContext& 
   WriteLoginConfig(installDir, run.tags);
   MarkPhase("LoginConfig.ini written");
   const bool silent = run.startup.silent;
-  peers.registerProduct(ProductRegistrationFor(installDir, settings::kHomeUrl),
+  const std::optional<std::vector<std::uint64_t>> sizes = ArchiveFileSizes(peers.payloadArchive());
+  peers.registerProduct(ProductRegistrationFor(installDir, settings::kHomeUrl, sizes ? BytesOnDrive(*sizes, 0) : 0),
                         ShortcutChoices{true, run.install.quickLaunch, run.install.desktopShortcut});
   MarkPhase("shortcuts written");
   InstallState& state = CurrentInstallState();

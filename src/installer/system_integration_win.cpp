@@ -85,9 +85,22 @@ void WriteUninstallEntry(const ProductRegistration& product) {
       {"InstallLocation", product.installLocation},
       {"ProgramPath", product.programPath},
   };
+  // What the system's program list and deployment tools read besides: the silent uninstall, the size and that
+  // the product offers no change or repair of its own.
+  const std::pair<const char*, std::uint32_t> numbers[] = {
+      {"EstimatedSize", product.estimatedSizeKb},
+      {"NoModify", 1},
+      {"NoRepair", 1},
+  };
   std::string failed;
   for (const auto& [name, data] : values) {
     if (!WriteMachineText(key, name, data)) failed += std::string(" ") + name;
+  }
+  if (!WriteMachineText(key, "QuietUninstallString", Quoted(product.uninstallCommand) + " /s")) {
+    failed += " QuietUninstallString";
+  }
+  for (const auto& [name, data] : numbers) {
+    if (!WriteMachineNumber(key, name, data)) failed += std::string(" ") + name;
   }
   LogLine("registry: uninstall entry HKLM\\" + LogText(key) +
           (failed.empty() ? ": all values written" : ": not written:" + failed));

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "base/bytes.h"
 #include "base/kernel_handles.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tvl {
 
@@ -17,6 +20,11 @@ struct ArchiveListing {
   std::set<std::u16string> files;
   std::set<std::u16string> folders;
 };
+
+// The size of each file the ZIP archive holds, unpacked, as its directory claims it (folders left out); nothing when
+// the archive cannot be read or names an entry it would refuse to unpack.
+std::optional<std::vector<std::uint64_t>> ArchiveFileSizes(ByteView archive);
+
 using BeforeWriting = std::function<bool(const ArchiveListing&)>;
 
 // Unpacks every entry of the ZIP file at archivePath into targetFolder (both code-page-936 paths), creating the

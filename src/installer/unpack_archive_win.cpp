@@ -58,12 +58,62 @@ constexpr uLong kUtf8NameFlag = 1u << 11;
 // An entry up to this size is inflated in one piece and written with one call; larger ones go in pieces of it.
 constexpr std::size_t kWholeEntryBytes = 8 * 1024 * 1024;
 
-// The archive file mapped into memory: the reader then seeks and reads without a system call each time, which
-// costs far more than the decoding on a small archive. The view keeps the file's content after the mapping
-// handle is closed.
-class MappedArchive {
+// Archive bytes in memory as minizip's stream: the reader seeks and reads without a system call each time.
+class ArchiveInMemory {
  public:
-  explicit MappedArchive(HANDLE file) {
+  ArchiveInMemory(const unsigned char* view, std::size_t size) : view_(view), size_(view ? size : 0) {}
+  ArchiveInMemory(const ArchiveInMemory&) = delete;
+  ArchiveInMemory& operator=(const ArchiveInMemory&) = delete;
+
+  explicit operator bool() const { return view_ != nullptr; }
+
+  // minizip's file functions over the bytes; the stream is this object itself.
+  zlib_filefunc64_def fileFunctions() {
+    zlib_filefunc64_def io{};
+    io.zopen64_file = [](voidpf opaque, const void*, int mode) -> voidpf {
+      auto* self = static_cast<ArchiveInMemory*>(opaque);
+      if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+      self->position_ = 0;
+      return self;
+    };
+    io.zread_file = [](voidpf, voidpf stream, void* buffer, uLong size) -> uLong {
+      auto* self = static_cast<ArchiveInMemory*>(stream);
+      std::size_t count = std::min<std::size_t>(size, self->size_ - self->position_);
+      if (count) std::memcpy(buffer, self->view_ + self->position_, count);
+      self->position_ += count;
+      return static_cast<uLong>(count);
+    };
+    io.zwrite_file = [](voidpf, voidpf, const void*, uLong) -> uLong { return 0; };
+    io.ztell64_file = [](voidpf, voidpf stream) -> ZPOS64_T {
+      return static_cast<ArchiveInMemory*>(stream)->position_;
+    };
+    io.zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) -> long {
+      auto* self = static_cast<ArchiveInMemory*>(stream);
+      ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
+                      : origin == ZLIB_FILEFUNC_SEEK_CUR ? self->position_
+                      : origin == ZLIB_FILEFUNC_SEEK_END ? self->size_
+                                                         : ~ZPOS64_T{0};
+      if (base == ~ZPOS64_T{0} || offset > self->size_ - base) return -1;
+      self->position_ = static_cast<std::size_t>(base + offset);
+      return 0;
+    };
+    io.zclose_file = [](voidpf, voidpf) -> int { return 0; };
+    io.zerror_file = [](voidpf, voidpf) -> int { return 0; };
+    io.opaque = this;
+    return io;
+  }
+
+ protected:
+  const unsigned char* view_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t position_ = 0;
+};
+
+// The archive file mapped into memory: reading it through the system calls costs far more than the decoding on a
+// small archive. The view keeps the file's content after the mapping handle is closed.
+class MappedArchive : public ArchiveInMemory {
+ public:
+  explicit MappedArchive(HANDLE file) : ArchiveInMemory(nullptr, 0) {
     LARGE_INTEGER size{};
     if (file == INVALID_HANDLE_VALUE || !file || !::GetFileSizeEx(file, &size) || size.QuadPart <= 0 ||
         static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX) {
@@ -79,47 +129,6 @@ class MappedArchive {
   ~MappedArchive() {
     if (view_) ::UnmapViewOfFile(view_);
   }
-
-  explicit operator bool() const { return view_ != nullptr; }
-
-  // minizip's file functions over the mapped bytes; the stream is this object itself.
-  zlib_filefunc64_def fileFunctions() {
-    zlib_filefunc64_def io{};
-    io.zopen64_file = [](voidpf opaque, const void*, int mode) -> voidpf {
-      auto* self = static_cast<MappedArchive*>(opaque);
-      if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
-      self->position_ = 0;
-      return self;
-    };
-    io.zread_file = [](voidpf, voidpf stream, void* buffer, uLong size) -> uLong {
-      auto* self = static_cast<MappedArchive*>(stream);
-      std::size_t count = std::min<std::size_t>(size, self->size_ - self->position_);
-      std::memcpy(buffer, self->view_ + self->position_, count);
-      self->position_ += count;
-      return static_cast<uLong>(count);
-    };
-    io.zwrite_file = [](voidpf, voidpf, const void*, uLong) -> uLong { return 0; };
-    io.ztell64_file = [](voidpf, voidpf stream) -> ZPOS64_T { return static_cast<MappedArchive*>(stream)->position_; };
-    io.zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) -> long {
-      auto* self = static_cast<MappedArchive*>(stream);
-      ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
-                      : origin == ZLIB_FILEFUNC_SEEK_CUR ? self->position_
-                      : origin == ZLIB_FILEFUNC_SEEK_END ? self->size_
-                                                         : ~ZPOS64_T{0};
-      if (base == ~ZPOS64_T{0} || offset > self->size_ - base) return -1;
-      self->position_ = static_cast<std::size_t>(base + offset);
-      return 0;
-    };
-    io.zclose_file = [](voidpf, voidpf) -> int { return 0; };
-    io.zerror_file = [](voidpf, voidpf) -> int { return 0; };
-    io.opaque = this;
-    return io;
-  }
-
- private:
-  const unsigned char* view_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t position_ = 0;
 };
 
 bool IsFolder(const std::u16string& path) {
@@ -514,6 +523,23 @@ UnpackOutcome UnpackArchiveWithOutcome(HANDLE archiveFile, std::string_view targ
   UnpackOutcome outcome = UnpackEntries(archive.get(), folder, written);
   for (const std::u16string& level : written) SweepPartialFiles(level);
   return outcome;
+}
+
+std::optional<std::vector<std::uint64_t>> ArchiveFileSizes(ByteView archive) {
+  ArchiveInMemory bytes(archive.data(), archive.size());
+  if (!bytes) return std::nullopt;
+  zlib_filefunc64_def io = bytes.fileFunctions();
+  UniqueUnzFile zip(::unzOpen2_64("archive", &io));
+  if (!zip) return std::nullopt;
+  std::vector<std::uint64_t> sizes;
+  for (int status = ::unzGoToFirstFile(zip.get()); status != UNZ_END_OF_LIST_OF_FILE;
+       status = ::unzGoToNextFile(zip.get())) {
+    if (status != UNZ_OK) return std::nullopt;
+    std::optional<EntryName> name = CurrentEntryName(zip.get());
+    if (!name) return std::nullopt;
+    if (!name->folder) sizes.push_back(name->size);
+  }
+  return sizes;
 }
 
 bool UnpackArchive(std::string_view archivePath, std::string_view targetFolder, const BeforeWriting& beforeWriting) {

@@ -14,6 +14,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from folders import folder_tree  # noqa: E402
@@ -29,17 +30,21 @@ RUN_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 
 
 def parse_reg_export(data):
-    """{key: [(name, text), ...]} of a reg.exe export (UTF-16 with BOM), values in file order."""
+    """{key: [(name, value), ...]} of a reg.exe export (UTF-16 with BOM), values in file order: texts as str,
+    DWORDs as int."""
     keys = {}
     current = None
     for line in data.decode("utf-16").splitlines():
         if line.startswith("[") and line.endswith("]"):
             current = keys.setdefault(line[1:-1], [])
         elif current is not None:
+            unescape = lambda s: re.sub(r"\\(.)", r"\1", s)  # noqa: E731
             m = re.match(r'^"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"$', line)
             if m:
-                unescape = lambda s: re.sub(r"\\(.)", r"\1", s)  # noqa: E731
                 current.append((unescape(m.group(1)), unescape(m.group(2))))
+            m = re.match(r'^"((?:[^"\\]|\\.)*)"=dword:([0-9a-fA-F]{8})$', line)
+            if m:
+                current.append((unescape(m.group(1)), int(m.group(2), 16)))
     return keys
 
 
@@ -186,7 +191,8 @@ class SystemIntegration(unittest.TestCase):
         # Wine's reg.exe lists a key's values sorted by name, so only the set of names can be checked here.
         self.assertEqual(sorted(name for name, _ in values),
                          sorted(["DisplayName", "DisplayIcon", "DisplayVersion", "Publisher", "UninstallString",
-                          "URLInfoAbout", "InstallLocation", "ProgramPath"]))
+                          "URLInfoAbout", "InstallLocation", "ProgramPath",
+                          "QuietUninstallString", "EstimatedSize", "NoModify", "NoRepair"]))
         data = dict(values)
         self.assertEqual(data["DisplayName"], NAME)
         self.assertEqual(data["DisplayIcon"], d + "\\TvlSoftMain.exe")
@@ -196,6 +202,12 @@ class SystemIntegration(unittest.TestCase):
         self.assertRegex(data["URLInfoAbout"], r"^https?://")
         self.assertEqual(data["InstallLocation"], d + "\\")
         self.assertEqual(data["ProgramPath"], d + "\\TvlSoftMain.exe")
+        self.assertEqual(data["QuietUninstallString"], '"' + d + '\\TvlUninstall.exe" /s')
+        # The carried archive's files, unpacked, in kilobytes rounded up, as its own directory gives them.
+        with zipfile.ZipFile(ARGS.payload) as payload:
+            payload_bytes = sum(entry.file_size for entry in payload.infolist() if not entry.is_dir())
+        self.assertEqual(data["EstimatedSize"], (payload_bytes + 1023) // 1024)
+        self.assertEqual((data["NoModify"], data["NoRepair"]), (1, 1))
         self.assertIsNone(self.run_value(), "no Run value without [run][boot]")
         self.assertEqual(self.main_program_command_lines(), [], "nothing started without [run]")
 
@@ -260,7 +272,7 @@ class SystemIntegration(unittest.TestCase):
         # Without d: the product goes under Program Files, whose name has a blank.
         self.env.remove_drive("d")
         self.env.kill_wine()
-        # The registered command goes into a batch file verbatim, as the control panel would hand it on.
+        # The registered silent command goes into a batch file verbatim, as a deployment tool would hand it on.
         batch = os.path.join(self.env.c_drive(), "uninstall.bat")
         with open(batch, "w") as f:
             f.write("@echo off\r\n")
@@ -270,13 +282,14 @@ class SystemIntegration(unittest.TestCase):
         values = self.uninstall_values()
         self.assertIsNotNone(values)
         command = dict(values)["UninstallString"]
+        quiet = dict(values)["QuietUninstallString"]
         self.assertIn(" ", command)
         self.assertTrue(command.startswith('"') and command.endswith('\\TvlUninstall.exe"'), command)
         folder = self.env.host_path(command.strip('"').rsplit("\\", 1)[0])
         self.assertTrue(os.path.isdir(folder))
 
         with open(batch, "wb") as f:
-            f.write(b"@echo off\r\n" + command.encode("gbk") + b" /s\r\nexit /b %errorlevel%\r\n")
+            f.write(b"@echo off\r\n" + quiet.encode("gbk") + b"\r\nexit /b %errorlevel%\r\n")
         result = self.env.run(["wine", "cmd", "/c", "C:\\uninstall.bat"], timeout=120)
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
         deadline = time.monotonic() + 60
@@ -341,6 +354,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--build", required=True)
+    parser.add_argument("--payload", required=True)
     unittest_main(parser)
 
 

@@ -264,6 +264,21 @@ TEST_F(UnpackArchiveTest, DamagedArchivesFail) {
   }
 }
 
+TEST(ArchiveFileSizes, EachFileUnpackedFoldersLeftOutDamageRefused) {
+  Bytes good = MakeZip({{"TvlSoftMain.exe", std::string(5000, 'm')},
+                        {"Config/", ""},
+                        {"Config/main.ini", "[main]"},
+                        {"empty.txt", ""}});
+  ASSERT_FALSE(good.empty());
+  EXPECT_EQ(ArchiveFileSizes(good), (std::vector<std::uint64_t>{5000, 6, 0}));
+
+  Bytes truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  EXPECT_EQ(ArchiveFileSizes(truncated), std::nullopt);
+  EXPECT_EQ(ArchiveFileSizes(ToBytes("this is not an archive at all")), std::nullopt);
+  EXPECT_EQ(ArchiveFileSizes(Bytes{}), std::nullopt);
+  EXPECT_EQ(ArchiveFileSizes(MakeZip({{"../outside.txt", "x"}})), std::nullopt);
+}
+
 TEST_F(UnpackArchiveTest, MissingArchiveOrEmptyArgumentsFail) {
   std::string archive = SaveArchive({{"a.txt", "a"}});
   EXPECT_FALSE(UnpackArchive(scratch_ / "absent.zip", target_));

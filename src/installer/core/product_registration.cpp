@@ -2,6 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/product_names.h"
+#include "installer/core/payload_size.h"
 
 namespace tvl {
 
@@ -10,7 +11,8 @@ const std::string& ProductDisplayName() {
   return name;
 }
 
-ProductRegistration ProductRegistrationFor(std::string_view installDir, std::string_view aboutAddress) {
+ProductRegistration ProductRegistrationFor(std::string_view installDir, std::string_view aboutAddress,
+                                           std::uint64_t payloadBytes) {
   static const std::string publisher = Cp936FromUtf16(u"塔沃拉软件");
   const std::string folder(installDir);
   const std::string mainProgram = folder + "\\" + std::string(product::kMainProgramFile);
@@ -23,6 +25,7 @@ ProductRegistration ProductRegistrationFor(std::string_view installDir, std::str
   product.aboutAddress = std::string(aboutAddress);
   product.installLocation = folder + "\\";
   product.programPath = mainProgram;
+  product.estimatedSizeKb = KilobytesRoundedUp(payloadBytes);
   return product;
 }
 

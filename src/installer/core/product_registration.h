@@ -1,6 +1,7 @@
 #pragma once
 // What the install job hands to the Windows registration of the installed product.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@ struct ProductRegistration {
   std::string aboutAddress;
   std::string installLocation;  // with a trailing backslash
   std::string programPath;
+  std::uint32_t estimatedSizeKb = 0;  // the payload's files unpacked, in kilobytes
 };
 
 struct ShortcutChoices {
@@ -31,8 +33,10 @@ struct AutorunEntry {
   std::string argument;
 };
 
-// installDir has no trailing backslash; aboutAddress is the vendor's home page.
-ProductRegistration ProductRegistrationFor(std::string_view installDir, std::string_view aboutAddress);
+// installDir has no trailing backslash; aboutAddress is the vendor's home page; payloadBytes the sum of the
+// payload's file sizes.
+ProductRegistration ProductRegistrationFor(std::string_view installDir, std::string_view aboutAddress,
+                                           std::uint64_t payloadBytes);
 
 AutorunEntry AutorunEntryFor(std::string_view installDir);
 
