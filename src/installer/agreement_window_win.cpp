@@ -4,6 +4,7 @@
 #include "base/codepage.h"
 #include "base/window_class.h"
 #include "base/wide_text.h"
+#include "installer/core/window_placement.h"
 #include "installer/embedded_data.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/scene/scene.h"
@@ -46,6 +47,23 @@ SIZE ClientSize(HWND window) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+// Centred across the page, 10 pixels below its top, inside the work area of the page's monitor (the primary
+// monitor's when there is no page).
+ScreenPoint PlaceOverOwnerWindow(HWND owner) {
+  RECT ownerRect{};
+  if (!owner || !::GetWindowRect(owner, &ownerRect)) ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &ownerRect, 0);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  RECT work = ownerRect;
+  if (::GetMonitorInfoW(::MonitorFromRect(&ownerRect, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    work = monitor.rcWork;
+  } else {
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  }
+  return PlaceOverOwner({ownerRect.left, ownerRect.top, ownerRect.right, ownerRect.bottom}, kWidth, kHeight,
+                        kBelowOwnerTop, {work.left, work.top, work.right, work.bottom});
+}
+
 // The window and its two children, placed as the design has them.
 struct AgreementWindows {
   HWND window = nullptr;
@@ -57,19 +75,11 @@ AgreementWindows CreateWindows(HWND owner, const std::u16string& text) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   AgreementWindows made;
   if (!RegisterClasses()) return made;
-  RECT ownerRect{};
-  ::GetWindowRect(owner, &ownerRect);
+  const ScreenPoint place = PlaceOverOwnerWindow(owner);
   made.window = ::CreateWindowExW(0, kAgreementWindowClass, L"朗泊软件 -  用户协议",
-                                  WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, kWidth,
-                                  kHeight, owner, nullptr, instance, nullptr);
+                                  WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, place.x, place.y, kWidth, kHeight, owner,
+                                  nullptr, instance, nullptr);
   if (!made.window) return made;
-  RECT rect{};
-  ::GetWindowRect(made.window, &rect);
-  // Only the top edge follows the page; where it starts across is the system's choice.
-  int left = rect.left;
-  if (left < 0 || left == static_cast<int>(CW_USEDEFAULT)) left = ownerRect.left;
-  ::SetWindowPos(made.window, nullptr, left, ownerRect.top + kBelowOwnerTop, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   SIZE size = ClientSize(made.window);
   made.panel = ::CreateWindowExW(0, kPanelClass, L"画板1",

@@ -195,6 +195,11 @@ class InstallerWizard(unittest.TestCase):
         has_text = lambda picture: picture.share_of(BLACK) > 0.01  # noqa: E731
 
         first = wizard.open_agreement()
+        # Centred across the page (half a pixel either way), ten pixels below its top.
+        page = wizard.place
+        self.assertLessEqual(abs(2 * first.place.left + first.place.width - (2 * page.left + page.width)), 1,
+                             (first.place, page))
+        self.assertEqual(first.place.top, page.top + 10, (first.place, page))
         top = wizard.wait_steady(first.layout.first_lines, has_text, "the agreement's first lines", origin=first.place)
         self.keep("agreement")
         wizard.screen.wheel(*wizard.to_screen(first.layout.text_box, first.place).centre(), AGREEMENT_SCROLL)
