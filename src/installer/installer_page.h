@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -37,6 +38,8 @@ class PagePeers {
   virtual void quit() = 0;
   // Hides the installer's windows; the process ends now when the report is done, else when it is.
   virtual void closeAfterReport() = 0;
+  // The unpacked size of each file the carried archive holds.
+  virtual const std::vector<std::uint64_t>& payloadFileSizes() = 0;
 };
 
 // The program's own peers.
@@ -121,6 +124,9 @@ class InstallerPage final : public InstallPage {
   // Flips the choice and gives the box the ticked or empty image.
   void toggleCheck(ImageButton& box, bool& choice);
   void setInstallButtonsDisabled(bool disabled);
+  // Asks the folder's drive and shows the space texts and install buttons accordingly; true when the drive
+  // answered with less free space than the payload takes there.
+  bool showSpaceFor(const std::string& folder);
   void onInstallClicked();
   void onCloseClicked();
   // Moves the edit host window along with the page.

@@ -9,10 +9,13 @@
 #include "installer/core/install_dir.h"
 #include "installer/core/install_state.h"
 #include "installer/core/installer_types.h"
+#include "installer/core/payload_size.h"
 #include "installer/default_install_dir.h"
-#include "installer/free_space.h"
+#include "installer/drive_space.h"
+#include "installer/embedded_data.h"
 #include "installer/install_job.h"
 #include "installer/system_integration.h"
+#include "installer/unpack_archive.h"
 #include "pack/resource_pack.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/skin_pack.h"
@@ -26,6 +29,7 @@ constexpr Argb kBlack = 0xFF000000;
 constexpr Argb kCaptionGrey = ArgbFromColourValue(4342595);
 constexpr Argb kOptionButtonGrey = ArgbFromColourValue(0x606060);
 constexpr Argb kSpaceTextGrey = 0xFF404040;
+constexpr Argb kNotEnoughSpaceRed = 0xFFD0021B;
 constexpr Argb kLinkNormal = 0xFF14AD60;
 constexpr Argb kLinkHover = ArgbFromColourValue(11493379);
 constexpr Argb kLinkVisited = ArgbFromColourValue(13993761);
@@ -42,6 +46,8 @@ constexpr int kNoWrapNoClip = 0x5000;
 constexpr int kClearTypeHint = 5;
 
 constexpr wchar_t kPageProperty[] = L"TvlInstallerPage";
+// Posted to the page when a drive answers after the page stopped waiting for it.
+constexpr UINT kDriveAnsweredMessage = WM_APP + 26;
 
 // The keyboard's order through the page, following its layout state by state: Welcome, Options, Finished, Failed.
 namespace focus_order {
@@ -144,6 +150,12 @@ class ProgramPeers final : public PagePeers {
   void showAgreement(HWND owner) override { ShowAgreement(owner); }
   void quit() override { CloseInstaller(EndProcess::Yes, HideWindows::Yes, 0, "the user left the installer"); }
   void closeAfterReport() override { CloseInstallerAfterReport(); }
+  const std::vector<std::uint64_t>& payloadFileSizes() override {
+    // A damaged archive counts as nothing here; the install job refuses it.
+    static const std::vector<std::uint64_t> sizes =
+        ArchiveFileSizes(EmbeddedBytes(EmbeddedData::Payload)).value_or(std::vector<std::uint64_t>{});
+    return sizes;
+  }
 };
 
 }  // namespace
@@ -438,6 +450,12 @@ void InstallerPage::onInstallClicked() {
     Ui().showMessage(check.message, Caption(), box::kOk | box::kIconInformation, window_);
     return;
   }
+  // Asked again: the drive may have filled or been freed since the folder was typed, and from the welcome view
+  // nothing has asked it yet.
+  if (showSpaceFor(installDir)) {
+    Ui().showMessage(NotEnoughSpaceMessage(), Caption(), box::kOk | box::kIconInformation, window_);
+    return;
+  }
   hideForInstall();
   peers_.runInstallJob();
 }
@@ -468,10 +486,21 @@ void InstallerPage::hideForInstall() {
 void InstallerPage::onFolderEdited(const std::string& text) {
   if (text.empty()) return;
   Installer().install.installDir = text;
-  const std::string free = FreeSpaceText(DriveOfFolder(text));
-  setInstallButtonsDisabled(free == "0");
-  elements_.requiredSpaceText.setText(RequiredSpaceText(), Label::Repaint::Later);
-  elements_.freeSpaceText.setText(FreeSpaceCaption(free), Label::Repaint::Later);
+  showSpaceFor(text);
+}
+
+bool InstallerPage::showSpaceFor(const std::string& folder) {
+  const DriveSpace space = AskDriveSpace(DriveOfFolder(folder), kDriveAnswerMs, window_, kDriveAnsweredMessage);
+  const FreeSpaceAnswer answer = space.answer == DriveSpace::Answer::Known    ? FreeSpaceAnswer::Known
+                                 : space.answer == DriveSpace::Answer::Failed ? FreeSpaceAnswer::Failed
+                                                                              : FreeSpaceAnswer::NoAnswer;
+  const SpaceView view =
+      SpaceViewFor(answer, space.freeBytes, BytesOnDrive(peers_.payloadFileSizes(), space.clusterBytes));
+  setInstallButtonsDisabled(!view.installEnabled);
+  elements_.requiredSpaceText.setText(view.requiredText, Label::Repaint::Later);
+  elements_.freeSpaceText.restyle({.text = view.freeText, .textColour = view.tooSmall ? kNotEnoughSpaceRed
+                                                                                     : kSpaceTextGrey});
+  return view.tooSmall;
 }
 
 void InstallerPage::chooseFolder() {
@@ -518,6 +547,14 @@ LRESULT InstallerPage::handleWindowMessage(UINT message, WPARAM wParam, LPARAM l
     case WM_MOVE:
       editHost_.place();
       break;
+    case kDriveAnsweredMessage: {
+      // Asked again, now that the drive answers; only while the options show the space.
+      const InstallState& state = CurrentInstallState();
+      if (!state.installing && !state.installDone && editHost_.window() && ::IsWindowVisible(editHost_.window())) {
+        showSpaceFor(Installer().install.installDir);
+      }
+      return 0;
+    }
     default:
       break;
   }

@@ -104,6 +104,7 @@ class PageLayout:
         self.install_button_b = Region(centred, height - 59, 148, 39)
         self.desktop_box = Region(width - 120, height - 57, 14, 14)
         self.quick_launch_box = Region(width - 120, height - 34, 14, 14)
+        self.free_space_text = Region(15, height - 38, 130, 22)
         # Installing and after.
         self.progress_bar = Region(20, height - 70, width - 40, 20)
         self.finish_button = Region(centred, height - 90, 148, 45)

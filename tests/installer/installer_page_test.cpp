@@ -56,7 +56,10 @@ class RecordingPagePeers final : public PagePeers {
   void showAgreement(HWND owner) override { agreementOwners.push_back(owner); }
   void quit() override { ++quits; }
   void closeAfterReport() override { ++closes; }
+  const std::vector<std::uint64_t>& payloadFileSizes() override { return payloadSizes; }
 
+  // 3.875 MB in whole clusters of any drive up to 64 KB a cluster.
+  std::vector<std::uint64_t> payloadSizes{62 * 65536};
   std::function<void()> onRunJob;
   int jobs = 0;
   int launches = 0;
@@ -335,7 +338,8 @@ TEST_F(InstallerPageTest, OptionsShowTheFolderRowAndTheEditHostOverIt) {
   const std::string freeText = GetText(p.freeSpaceText.elementId());
   EXPECT_TRUE(freeText.starts_with(Cp936(u"可用空间："))) << freeText;
   EXPECT_NE(freeText, Cp936(u"可用空间：0 GB")) << "drive C: has room";
-  EXPECT_EQ(GetText(p.requiredSpaceText.elementId()), Cp936(u"所需空间：3.89MB"));
+  EXPECT_EQ(GetText(p.requiredSpaceText.elementId()), Cp936(u"所需空间：3.88MB"));
+  EXPECT_EQ(p.freeSpaceText.textColour(), 0xFF404040u);
 
   // The window moves: the host follows.
   ::SetWindowPos(window, nullptr, main.left + 40, main.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -416,6 +420,40 @@ TEST_F(InstallerPageTest, InstallRefusesADriveRootThenHidesTheOptionsAndRunsTheJ
   EXPECT_EQ(peers.jobs, 1);
   EXPECT_EQ(duringJob, kInstalling);
   EXPECT_FALSE(hostShownDuringJob);
+}
+
+TEST_F(InstallerPageTest, ADriveTooSmallForThePayloadIsShownAndRefusedByBothInstallButtons) {
+  peers.payloadSizes = {std::uint64_t{1} << 50, 1};  // a petabyte and a byte: more than drive C: holds
+  open();
+  PageElements& p = e();
+  Installer().install.installDir = "C:\\tarvola";
+  // From the welcome view, before the options have asked the drive.
+  click(p.installButtonA.elementId());
+  ASSERT_EQ(ui.asked.size(), 1u);
+  EXPECT_EQ(ui.asked[0].text, Cp936(u"磁盘空间不足，请选择其他安装目录！"));
+  EXPECT_EQ(ui.asked[0].caption, Cp936(u"提示："));
+  EXPECT_EQ(peers.jobs, 0);
+  EXPECT_EQ(shownElements(), kWelcome);
+
+  click(p.optionsButton.elementId());
+  EXPECT_TRUE(GetText(p.requiredSpaceText.elementId()).starts_with(Cp936(u"所需空间：1073741824.")));
+  const std::string freeText = GetText(p.freeSpaceText.elementId());
+  EXPECT_NE(freeText, Cp936(u"可用空间：0 GB")) << "drive C: has room, only not that much";
+  EXPECT_EQ(p.freeSpaceText.textColour(), 0xFFD0021Bu);
+  EXPECT_EQ(p.installButtonB.disabled(), 0) << "pressed, it says why it refuses";
+  click(p.installButtonB.elementId());
+  ASSERT_EQ(ui.asked.size(), 2u);
+  EXPECT_EQ(ui.asked[1].text, Cp936(u"磁盘空间不足，请选择其他安装目录！"));
+  EXPECT_EQ(peers.jobs, 0);
+  EXPECT_EQ(shownElements(), kOptions);
+
+  // A drive with room: the grey text again, and the install goes ahead.
+  peers.payloadSizes = {1};
+  ::SetWindowTextW(page.editHost().editBox(), L"C:\\tarvola2");
+  EXPECT_EQ(p.freeSpaceText.textColour(), 0xFF404040u);
+  click(p.installButtonB.elementId());
+  EXPECT_EQ(ui.asked.size(), 2u);
+  EXPECT_EQ(peers.jobs, 1);
 }
 
 TEST_F(InstallerPageTest, CloseButtonAsksBeforeInstallingAndClosesAfterSuccess) {

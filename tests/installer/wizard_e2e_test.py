@@ -11,6 +11,7 @@ in the --screenshots folder, and so is a screenshot of the screen whenever a wai
 import argparse
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -21,8 +22,8 @@ from fake_services import FakeServices  # noqa: E402
 from folders import folder_tree  # noqa: E402
 from lifetime import unittest_main, without_display  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
-from wizard_driver import (MAIN_PROGRAM, QUESTION_CAPTION, BLACK, Wizard, artwork, walk_to_finish,  # noqa: E402
-                           wait_until, wine_processes)
+from wizard_driver import (EDIT_HOST_CAPTION, MAIN_PROGRAM, QUESTION_CAPTION, BLACK, Wizard, artwork,  # noqa: E402
+                           walk_to_finish, wait_until, wine_processes)
 
 ARGS = None
 INSTALLER = "C:\\inst\\TvlInstall.exe"
@@ -31,6 +32,13 @@ INSTALLER = "C:\\inst\\TvlInstall.exe"
 INSTALLER_WRITES = {"TvlInstall.lst", "TvlIs.ini", "Promotion.ini", "塔沃拉软件助手.lnk"}
 # Wheel notches that take the agreement well away from its first lines.
 AGREEMENT_SCROLL = 10
+
+
+def reddish_share(picture):
+    """The share of pixels clearly red: the free-space text on a drive too small, its edges smoothed into the white."""
+    data = picture.data
+    red = sum(1 for at in range(0, len(data), 3) if data[at] > 150 and data[at + 1] < 100 and data[at + 2] < 100)
+    return red / (picture.width * picture.height)
 
 
 class InstallerWizard(unittest.TestCase):
@@ -128,6 +136,40 @@ class InstallerWizard(unittest.TestCase):
         self.assertIsNone(wizard.progress(), "a progress bar")
         self.assertTrue(wizard.alive())
         self.assertEqual(os.listdir(self.drive), [], "nothing installed")
+
+    def test_a_drive_too_small_for_the_payload_is_refused_before_anything_is_written(self):
+        # A drive E: of 512 KB: the sample payload takes about a megabyte.
+        mount = os.path.join(self.work, "small")
+        os.makedirs(mount, exist_ok=True)
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", mount],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            self.skipTest(f"a small tmpfs cannot be mounted here: {result.stderr.strip()}")
+        try:
+            self.env.set_drive("e", mount)
+            wizard = self.start("/D=E:\\tarvola")
+            art = artwork()
+            page = wizard.page
+            # The welcome view's button asks the drive when pressed.
+            wizard.click(page.install_button)
+            refusal = wizard.wait_for_window(QUESTION_CAPTION)
+            wizard.answer(refusal, "Return")
+            wizard.wait_window_gone(refusal, "the refusal going")
+            # The options show why; with less than 0.05 GB free the install button is off as well.
+            wizard.click(page.options_button)
+            wizard.wait_for_window(EDIT_HOST_CAPTION)
+            is_red = lambda picture: reddish_share(picture) > 0.01  # noqa: E731
+            wizard.wait_for_look(page.free_space_text, is_red, "the free space in red")
+            wizard.wait_for_picture(page.install_button_b, art.install_disabled, "the install button disabled")
+            self.keep("options-drive-too-small")
+            self.assertIsNone(wizard.progress(), "a progress bar")
+            self.assertEqual(os.listdir(mount), [], "nothing written to the small drive")
+        finally:
+            if self.wizard:
+                self.wizard.kill()
+            self.env.kill_wine()
+            self.env.remove_drive("e")
+            subprocess.run(["umount", "-l", mount], capture_output=True)
 
     def test_install_into_a_typed_folder_then_start_the_product(self):
         wizard = self.start()

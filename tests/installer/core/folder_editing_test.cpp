@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace tvl {
 namespace {
 
@@ -47,10 +49,39 @@ TEST(FolderEditing, DriveIsTheTextBeforeTheFirstColonBackslash) {
   }
 }
 
-TEST(FolderEditing, SpaceTexts) {
-  EXPECT_EQ(RequiredSpaceText(), Cp936(u"所需空间：3.89MB"));
+TEST(FolderEditing, SpaceTextsAndWhatTheyAllow) {
+  constexpr std::uint64_t kMb = 1024 * 1024;
+  constexpr std::uint64_t kGb = 1024 * kMb;
+  const std::uint64_t required = 4078000;  // 3.889 MB
+  struct Row {
+    const char* what;
+    FreeSpaceAnswer answer;
+    std::uint64_t freeBytes;
+    const char16_t* freeText;
+    bool installEnabled;
+    bool tooSmall;
+  } rows[] = {
+      {"room", FreeSpaceAnswer::Known, 12 * kGb + 3 * kGb / 10, u"可用空间：12.3 GB", true, false},
+      {"exactly enough", FreeSpaceAnswer::Known, required, u"可用空间：0 GB", false, false},
+      {"a byte short", FreeSpaceAnswer::Known, required - 1, u"可用空间：0 GB", false, true},
+      {"rounds up to 0.1 GB", FreeSpaceAnswer::Known, 60 * kMb, u"可用空间：0.1 GB", true, false},
+      {"no such drive", FreeSpaceAnswer::Failed, 0, u"可用空间：0 GB", false, false},
+      {"no answer", FreeSpaceAnswer::NoAnswer, 0, u"可用空间：未知", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SpaceView view = SpaceViewFor(row.answer, row.freeBytes, required);
+    EXPECT_EQ(view.requiredText, Cp936(u"所需空间：3.89MB"));
+    EXPECT_EQ(view.freeText, Cp936(row.freeText));
+    EXPECT_EQ(view.installEnabled, row.installEnabled);
+    EXPECT_EQ(view.tooSmall, row.tooSmall);
+  }
+  // Shown as a tenth of a gigabyte and offered, yet short of a payload of 200 MB.
+  SpaceView big = SpaceViewFor(FreeSpaceAnswer::Known, 60 * kMb, 200 * kMb);
+  EXPECT_EQ(big.requiredText, Cp936(u"所需空间：200.00MB"));
+  EXPECT_TRUE(big.installEnabled && big.tooSmall);
   EXPECT_EQ(FreeSpaceCaption("12.3"), Cp936(u"可用空间：12.3 GB"));
-  EXPECT_EQ(FreeSpaceCaption("0"), Cp936(u"可用空间：0 GB"));
+  EXPECT_EQ(NotEnoughSpaceMessage(), Cp936(u"磁盘空间不足，请选择其他安装目录！"));
 }
 
 }  // namespace
