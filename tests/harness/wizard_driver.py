@@ -272,6 +272,10 @@ class Screen:
     def click(self, x, y, button=1):
         self.xdotool("mousemove", x, y, "click", button)
 
+    def double_click(self, x, y):
+        """Two presses of the left button at (x, y), well within any double-click time."""
+        self.xdotool("mousemove", x, y, "click", "--repeat", 2, "--delay", 60, 1)
+
     def wheel(self, x, y, notches):
         """Turns the wheel over (x, y): positive notches scroll down."""
         self.xdotool("mousemove", x, y, "click", "--repeat", abs(notches), "--delay", 50, 5 if notches > 0 else 4)
@@ -536,6 +540,10 @@ class Wizard:
         self.screen.click(x, y)
         if park:
             self.park_pointer()
+
+    def double_click(self, region, origin=None):
+        self.screen.double_click(*self.to_screen(region, origin).centre())
+        self.park_pointer()
 
     def type(self, text):
         self.screen.type(text)

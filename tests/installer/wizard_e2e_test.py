@@ -137,6 +137,20 @@ class InstallerWizard(unittest.TestCase):
         self.assertTrue(wizard.alive())
         self.assertEqual(os.listdir(self.drive), [], "nothing installed")
 
+    def test_a_double_click_on_the_options_button_leaves_both_boxes_ticked(self):
+        # The button lies over the quick-launch caption that the options bring: the second press must not tick
+        # the box off.
+        wizard = self.start()
+        art = artwork()
+        page = wizard.page
+        wizard.double_click(page.options_button)
+        wizard.wait_for_window(EDIT_HOST_CAPTION)
+        # Clicks are handled in turn: once the desktop box shows empty, the double click has had all its effect.
+        wizard.click(page.desktop_box)
+        wizard.wait_for_picture(page.desktop_box, art.box_empty, "the desktop box emptied by its own click")
+        wizard.wait_for_picture(page.quick_launch_box, art.box_ticked, "the quick-launch box still ticked")
+        self.keep("options-after-double-click")
+
     def test_a_drive_too_small_for_the_payload_is_refused_before_anything_is_written(self):
         # A drive E: of 512 KB: the sample payload takes about a megabyte.
         mount = os.path.join(self.work, "small")

@@ -10,6 +10,7 @@
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/window_tables.h"
 #include "ui/window/accessible_object.h"
+#include "ui/window/double_click.h"
 #include "ui/window/focus_order.h"
 #include "ui/window/hit_test.h"
 #include "ui/window/window_binding.h"
@@ -168,8 +169,41 @@ void OnKeyDown(HWND window, WPARAM key, LPARAM lParam) {
   if (::IsWindow(window)) RefreshFocusMark(window);
 }
 
+PressMark PressAt(int element, std::uint32_t time, LPARAM point) {
+  return {element, time, static_cast<int>(LowWord(point)), static_cast<int>(HighWord(point))};
+}
+
+DoubleClickRule SystemDoubleClickRule() {
+  return {::GetDoubleClickTime(), ::GetSystemMetrics(SM_CXDOUBLECLK), ::GetSystemMetrics(SM_CYDOUBLECLK)};
+}
+
+// True when the press is to be dropped: the second press of a double click whose first press hit another element.
+// The first click hid or replaced what it pressed (the options button gives way to the options), and the element
+// that appeared under the pointer was never aimed at. The press is remembered for the next one to be judged
+// against; one that completed a double click is forgotten, so that a third press begins anew, as the system
+// counts them.
+bool IsStrayPress(HWND window, int element, LPARAM lParam) {
+  const PressMark first = PressAt(GetWindowInt(window, p::kLastPress),
+                                  static_cast<std::uint32_t>(GetWindowProperty(window, p::kLastPressTime)),
+                                  static_cast<LPARAM>(GetWindowProperty(window, p::kLastPressPoint)));
+  const PressMark press = PressAt(element, static_cast<std::uint32_t>(::GetMessageTime()), lParam);
+  const DoubleClickRule rule = SystemDoubleClickRule();
+  const bool completes = CompletesDoubleClick(first, press, rule);
+  SetWindowProperty(window, p::kLastPress, completes ? 0 : element);
+  SetWindowProperty(window, p::kLastPressTime, static_cast<std::intptr_t>(press.time));
+  SetWindowProperty(window, p::kLastPressPoint, static_cast<std::intptr_t>(lParam));
+  return completes && IsStrayDoubleClick(first, press, rule);
+}
+
 void OnLeftDown(HWND window, LPARAM lParam) {
   Hit hit = HitAtMessagePoint(window, lParam);
+  if (IsStrayPress(window, hit.id, lParam)) {
+    SetWindowProperty(window, p::kStrayPress, 1);
+    SetWindowProperty(window, p::kPressed, 0);
+    return;
+  }
+  // A dropped press whose release went elsewhere leaves no mark on this one.
+  SetWindowProperty(window, p::kStrayPress, 0);
   if (hit.position == 0) return;
   SetWindowProperty(window, p::kPressed, hit.id);
   SendToId(hit.id, ev::kLeftDown, hit.localPoint, hit.id);
@@ -186,6 +220,10 @@ void OnLeftDown(HWND window, LPARAM lParam) {
 }
 
 void OnLeftUp(HWND window, LPARAM lParam) {
+  if (GetWindowInt(window, p::kStrayPress) == 1) {
+    SetWindowProperty(window, p::kStrayPress, 0);
+    return;
+  }
   Hit hit = HitAtMessagePoint(window, lParam);
   if (hit.position == 0) return;
   SendToId(hit.id, ev::kLeftUp, GetWindowInt(window, p::kPressed), hit.localPoint);

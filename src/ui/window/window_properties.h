@@ -33,12 +33,20 @@ inline constexpr const char16_t* kAnnouncePending = u"VadidadUZ_辅助待告";
 inline constexpr const char16_t* kAccessibleTold = u"VadidadUZ_辅助已告";
 // GetTickCount when a value change was last told.
 inline constexpr const char16_t* kValueToldTick = u"VadidadUZ_数值已告";
+// The last press of the left button that may begin a double click: the element it hit, its message time and
+// its point (packed as the message's lParam).
+inline constexpr const char16_t* kLastPress = u"VadidadUZ_上次按下";
+inline constexpr const char16_t* kLastPressTime = u"VadidadUZ_按下时刻";
+inline constexpr const char16_t* kLastPressPoint = u"VadidadUZ_按下位置";
+// 1 from a press that was dropped as the stray end of a double click until its release, which is dropped too.
+inline constexpr const char16_t* kStrayPress = u"VadidadUZ_误按";
 
 inline constexpr const char16_t* kAll[] = {
     kRootElement,      kLayered,           kPreviousProcedure,  kAlpha,          kWindowBitmap, kMemoryDc,
     kPreviousSelection, kForegroundBitmap, kForegroundGraphics, kBackGraphics,   kSuppressRedraw, kHovered,
     kPressed,          kFocused,           kMouseInside,        kFirstSize,      kFocusMarksShown, kFocusMarked,
     kAccessibleAsked,  kAnnouncePending,   kAccessibleTold,     kValueToldTick,
+    kLastPress,        kLastPressTime,     kLastPressPoint,     kStrayPress,
 };
 
 }  // namespace tvl::window_property

@@ -75,6 +75,42 @@ TEST_F(SceneWindowProcedureTest, FocusMovesOnlyToADifferentElementAfterItsLeftDo
   EXPECT_EQ(property(p::kFocused), b);
 }
 
+// Sent messages share one message time, so two presses close together here are a double click by the system's rules.
+TEST_F(SceneWindowProcedureTest, ADoubleClicksSecondPressOnAnElementTheFirstUncoveredReachesNothing) {
+  const int cover = box(root, {20, 20, 60, 40}, 0xFF0000FF);  // over a, as the options button lies over a caption
+  record(cover, {6, 31, 32});
+  send(WM_LBUTTONDOWN, MK_LBUTTON, At(25, 25));
+  send(WM_LBUTTONUP, 0, At(25, 25));
+  SetVisible(cover, 0);  // the click hides it
+  events.clear();
+  send(WM_LBUTTONDOWN, MK_LBUTTON, At(26, 25));
+  EXPECT_EQ(property(p::kPressed), 0);
+  send(WM_LBUTTONUP, 0, At(26, 25));
+  EXPECT_TRUE(events.empty()) << "neither press nor release reaches a";
+  EXPECT_EQ(property(p::kFocused), cover);
+
+  // A third press begins anew and is a's.
+  send(WM_LBUTTONDOWN, MK_LBUTTON, At(26, 25));
+  send(WM_LBUTTONUP, 0, At(26, 25));
+  EXPECT_EQ(events, (std::vector<EventRecord>{{a, ev::kLeftDown, Packed(6, 5), a},
+                                              {cover, ev::kFocus, 0, 0},
+                                              {a, ev::kFocus, 2, 0},
+                                              {a, ev::kLeftUp, a, Packed(6, 5)}}));
+
+  // Both presses of a double click on an element that stays reach it, as two clicks.
+  events.clear();
+  for (int i = 0; i < 2; ++i) {
+    send(WM_LBUTTONDOWN, MK_LBUTTON, At(125, 25));
+    send(WM_LBUTTONUP, 0, At(125, 25));
+  }
+  EXPECT_EQ(events, (std::vector<EventRecord>{{b, ev::kLeftDown, Packed(5, 5), b},
+                                              {a, ev::kFocus, 0, 0},
+                                              {b, ev::kFocus, 2, 0},
+                                              {b, ev::kLeftUp, b, Packed(5, 5)},
+                                              {b, ev::kLeftDown, Packed(5, 5), b},
+                                              {b, ev::kLeftUp, b, Packed(5, 5)}}));
+}
+
 TEST_F(SceneWindowProcedureTest, CharactersGoToTheFocusedElementOnly) {
   send(WM_CHAR, 'x', 0x00110001);
   EXPECT_TRUE(events.empty());
