@@ -6,6 +6,7 @@
 #include "base/wide_text.h"
 #include "installer/core/window_placement.h"
 #include "installer/embedded_data.h"
+#include "installer/program_icon.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/scene/scene.h"
 
@@ -80,6 +81,7 @@ AgreementWindows CreateWindows(HWND owner, const std::u16string& text) {
                                   WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, place.x, place.y, kWidth, kHeight, owner,
                                   nullptr, instance, nullptr);
   if (!made.window) return made;
+  SetProgramIcon(made.window);
 
   SIZE size = ClientSize(made.window);
   made.panel = ::CreateWindowExW(0, kPanelClass, L"画板1",

@@ -5,6 +5,7 @@
 
 #include "installer/close_installer.h"
 #include "installer/core/install_state.h"
+#include "installer/program_icon.h"
 #include "installer/progress_animation.h"
 #include "installer/working_set.h"
 
@@ -39,6 +40,7 @@ void OnTimer(HWND window, UINT_PTR id) {
 
 void OnCreate(HWND window, const CREATESTRUCTW& creation) {
   SetMainWindow(window);
+  SetProgramIcon(window);
   ::SetTimer(window, static_cast<UINT_PTR>(MainTimer::Memory), kMemoryTimerMilliseconds, nullptr);
   auto* onCreate = static_cast<const std::function<void(HWND)>*>(creation.lpCreateParams);
   if (onCreate && *onCreate) (*onCreate)(window);

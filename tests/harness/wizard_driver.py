@@ -19,6 +19,7 @@ import ctypes
 import functools
 import ntpath
 import os
+import struct
 import subprocess
 import time
 from typing import NamedTuple
@@ -271,6 +272,23 @@ class Screen:
 
     def click(self, x, y, button=1):
         self.xdotool("mousemove", x, y, "click", button)
+
+    def window_icons(self, window):
+        """{(width, height): [ARGB pixel, ...] row by row from the top} of the icons the window's program gave it,
+        as Wine publishes them (_NET_WM_ICON); empty when it gave none."""
+        result = subprocess.run(["xprop", "-id", str(window), "-notype", "32c", "_NET_WM_ICON"], env=self.env.env,
+                                capture_output=True, text=True, timeout=30)
+        _, equals, values = result.stdout.partition("=")
+        if not equals:
+            return {}
+        numbers = [int(v) & 0xFFFFFFFF for v in values.replace(" ", "").strip().split(",") if v]
+        icons = {}
+        at = 0
+        while at + 2 <= len(numbers):
+            width, height = numbers[at], numbers[at + 1]
+            icons[(width, height)] = numbers[at + 2:at + 2 + width * height]
+            at += 2 + width * height
+        return icons
 
     def double_click(self, x, y):
         """Two presses of the left button at (x, y), well within any double-click time."""
@@ -633,6 +651,40 @@ class Wizard:
     def close_agreement(self, agreement):
         self.click(agreement.layout.close_button, agreement.place)
         self.wait_window_gone(agreement.window, "the agreement window closing")
+
+
+def icon_file_images(path):
+    """{size: [ARGB pixel, ...] row by row from the top} of the 32-bit bitmap images of an icon file (the PNG one
+    of 256 pixels left out)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    _, _, count = struct.unpack_from("<HHH", data, 0)
+    images = {}
+    for index in range(count):
+        width, _, _, _, _, bits, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * index)
+        if width == 0 or bits != 32:
+            continue
+        header = struct.unpack_from("<I", data, offset)[0]
+        rows = []
+        for row in range(width):
+            start = offset + header + row * width * 4
+            rows.append([b | g << 8 | r << 16 | a << 24
+                         for b, g, r, a in struct.iter_unpack("<BBBB", data[start:start + width * 4])])
+        images[width] = [pixel for row in reversed(rows) for pixel in row]
+    return images
+
+
+def icon_matches(shown, made, tolerance=6):
+    """Whether two lists of ARGB pixels are the same icon: alpha alike everywhere, colour alike where a pixel is
+    more than faintly there (the system may premultiply a faint pixel's colour away)."""
+    if len(shown) != len(made):
+        return False
+    for a, b in zip(shown, made):
+        if abs((a >> 24) - (b >> 24)) > tolerance:
+            return False
+        if (b >> 24) >= 0x40 and any(abs((a >> s & 0xFF) - (b >> s & 0xFF)) > tolerance for s in (0, 8, 16)):
+            return False
+    return True
 
 
 def corners_match(picture, skin, margin):

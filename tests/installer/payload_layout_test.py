@@ -4,6 +4,7 @@
 and that the executable carries the archive and the agreement byte for byte."""
 
 import argparse
+import struct
 import sys
 import unittest
 import zipfile
@@ -75,6 +76,28 @@ class PayloadLayout(unittest.TestCase):
                 with self.subTest(picture=name):
                     self.assertEqual(self.archive.read(name)[:8], b"\x89PNG\r\n\x1a\n")
 
+    def test_installer_and_every_program_carry_the_generated_icon(self):
+        with open(ARGS.icon, "rb") as f:
+            icon = f.read()
+        reserved, kind, count = struct.unpack_from("<HHH", icon, 0)
+        self.assertEqual((reserved, kind), (0, 1))
+        images = {}
+        for index in range(count):
+            width, height, _, _, planes, bits, size, offset = struct.unpack_from("<BBBBHHII", icon, 6 + 16 * index)
+            images[width or 256] = icon[offset:offset + size]
+            self.assertEqual((height or 256, planes, bits), (width or 256, 1, 32))
+        self.assertEqual(sorted(images), [16, 24, 32, 48, 256])
+        self.assertEqual(images[256][:8], b"\x89PNG\r\n\x1a\n")
+        # Windows reads the small ones on every version: 32-bit device-independent bitmaps of twice the height
+        # (colour, then the mask).
+        for size in (16, 24, 32, 48):
+            self.assertEqual(struct.unpack_from("<IiiHH", images[size], 0), (40, size, 2 * size, 1, 32))
+        # The resource compiler stores each image as it is, so the programs hold its bytes.
+        for program, data in [("TvlInstall.exe", self.exe)] + [(p, self.archive.read(p)) for p in sorted(PROGRAMS)]:
+            for size, image in images.items():
+                with self.subTest(program=program, size=size):
+                    self.assertIn(image, data)
+
     def test_agreement_is_sixty_cp936_lines(self):
         text = self.agreement.decode("gbk")
         self.assertTrue(text.endswith("\r\n"))
@@ -89,6 +112,7 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--payload", required=True)
     parser.add_argument("--agreement", required=True)
+    parser.add_argument("--icon", required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=1)
 

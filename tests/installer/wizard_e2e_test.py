@@ -23,7 +23,7 @@ from folders import folder_tree  # noqa: E402
 from lifetime import unittest_main, without_display  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
 from wizard_driver import (EDIT_HOST_CAPTION, MAIN_PROGRAM, QUESTION_CAPTION, BLACK, Wizard, artwork,  # noqa: E402
-                           walk_to_finish, wait_until, wine_processes)
+                           icon_file_images, icon_matches, walk_to_finish, wait_until, wine_processes)
 
 ARGS = None
 INSTALLER = "C:\\inst\\TvlInstall.exe"
@@ -251,6 +251,14 @@ class InstallerWizard(unittest.TestCase):
         has_text = lambda picture: picture.share_of(BLACK) > 0.01  # noqa: E731
 
         first = wizard.open_agreement()
+        # Both windows carry the program's icon, big and small, as the artwork generator made it.
+        made = icon_file_images(ARGS.icon)
+        for name, window in (("page", wizard.window), ("agreement", first.window)):
+            shown = wizard.screen.window_icons(window)
+            for size in (16, 32):
+                with self.subTest(window=name, size=size):
+                    self.assertIn((size, size), shown)
+                    self.assertTrue(icon_matches(shown[(size, size)], made[size]), "not the generated icon")
         # Centred across the page (half a pixel either way), ten pixels below its top.
         page = wizard.place
         self.assertLessEqual(abs(2 * first.place.left + first.place.width - (2 * page.left + page.width)), 1,
@@ -278,6 +286,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--payload", required=True)
+    parser.add_argument("--icon", required=True, help="the program icon the artwork generator made")
     parser.add_argument("--build", required=True, help="the build folder, for its report settings")
     parser.add_argument("--screenshots", help="where to keep the screenshots (default: a temporary folder)")
     unittest_main(parser)

@@ -934,6 +934,43 @@ def ProductSkinEntries():
     return entries
 
 
+# --------------------------------------------------------------- program icon
+ICON_SIZES = (16, 24, 32, 48, 256)
+
+
+def IconImageBytes(image):
+    """One image of an icon file: 32-bit BGRA rows bottom-up with an all-clear AND mask (the alpha decides), as
+    every Windows version reads; the 256-pixel one as PNG, which Windows reads from Vista on and XP skips."""
+    if image.width == 256:
+        return PngBytes(image)
+    width, height = image.size
+    header = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    rows = []
+    pixels = image.load()
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b, a = pixels[x, y]
+            row += bytes((b, g, r, a))
+        rows.append(bytes(row))
+    mask_row = bytes(((width + 31) // 32) * 4)
+    return header + b"".join(rows) + mask_row * height
+
+
+def ProgramIcon():
+    """The icon of the installer and of the product's programs: the product mark as the product's own page shows
+    it (white on green), drawn afresh at each size."""
+    images = [Emblem(size, tile=GREEN, ink=WHITE).finish() for size in ICON_SIZES]
+    datas = [IconImageBytes(image) for image in images]
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, data in zip(ICON_SIZES, datas):
+        # A size of 256 is written as 0.
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return out + b"".join(datas)
+
+
 # ------------------------------------------------------------------- writing
 
 
@@ -1004,6 +1041,8 @@ def Main():
     for relative, data in sorted(payload.items()):
         WriteIfChanged(RESOURCES / "payload" / relative, data)
     RequireOnly(RESOURCES / "payload", set(payload))
+    WriteIfChanged(RESOURCES / "icon" / "program.ico", ProgramIcon())
+    RequireOnly(RESOURCES / "icon", {"program.ico"})
     CheckAgreement(RESOURCES / "agreement" / "agreement.txt")
 
 
