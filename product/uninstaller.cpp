@@ -5,9 +5,11 @@
 // to a copy of itself in a folder of its own under the temporary folder, which waits for this one to end,
 // removes the uninstaller and what the record still lists, and then itself. What stays in use stays listed in
 // the record (and, with administrator rights, goes at the next restart).
-// "/s" skips the question. Exit codes: 0 removed, 1 failed, 2 the user said no, 3 removed but for files in use.
+// "/s" skips the question. Exit codes: 0 removed, 1 failed, 2 the user said no, 3 removed but for files in use,
+// 4 another installation or uninstall of the product runs (a silent one waited for it first, up to 10 minutes).
 
 #include "base/codepage.h"
+#include "base/install_lock.h"
 #include "base/kernel_handles.h"
 #include "base/product_names.h"
 #include "base/protected_folder.h"
@@ -48,6 +50,7 @@ constexpr int kRemoved = 0;
 constexpr int kFailed = 1;
 constexpr int kDeclined = 2;
 constexpr int kFilesInUseKept = 3;
+constexpr int kAnotherInstallationRuns = 4;
 
 std::wstring ModulePath() {
   wchar_t path[MAX_PATH] = {};
@@ -493,6 +496,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   const bool silent = count >= 2 && ::lstrcmpiW(args[1], L"/s") == 0;
   arguments.reset();
+
+  // The installer and the uninstaller exclude each other: this one waits (silent) or says so and ends. Held to
+  // the process's end; the copy that finishes the removal works only on what the record lists.
+  static tvl::InstallLock lock;
+  if (!lock.tryTake()) {
+    if (!silent) {
+      ::MessageBoxW(nullptr, L"塔沃拉软件助手的另一个安装或卸载程序正在运行，请等它结束后再试。", L"提示：",
+                    MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+      return kAnotherInstallationRuns;
+    }
+    if (!lock.waitFor(tvl::kInstallLockWaitMs, tvl::kInstallLockReportMs, {})) return kAnotherInstallationRuns;
+  }
 
   const std::wstring module = ModulePath();
   const std::wstring self = module.empty() ? module : LongPath(module);

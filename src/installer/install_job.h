@@ -22,6 +22,8 @@ inline constexpr std::uint32_t kDiskFullExitCode = 3;
 inline constexpr std::uint32_t kNoWindowExitCode = 4;
 // An error nothing could handle reached the C++ runtime's terminate.
 inline constexpr std::uint32_t kTerminateExitCode = 5;
+// Another installation or uninstall of the product still ran after the silent start waited kInstallLockWaitMs.
+inline constexpr std::uint32_t kAnotherInstallationExitCode = 6;
 
 // What the job takes from and hands to the rest of the program. The installer's own peers carry the embedded
 // payload and call the real registration and report; tests give their own.

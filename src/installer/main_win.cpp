@@ -4,6 +4,7 @@
 #include "base/codepage.h"
 #include "base/decimal_text.h"
 #include "base/distribution_tags.h"
+#include "base/install_lock.h"
 #include "base/phase_marks.h"
 #include "base/run_log.h"
 #include "base/utf8.h"
@@ -51,10 +52,52 @@ std::string DefaultFolderWithReason() {
   return folder;
 }
 
+// Held from the start to the end of the process; the system lets it go when the process ends, however it ends.
+InstallLock& RunLock() {
+  static InstallLock lock;
+  return lock;
+}
+
+// A silent start waits for another installation or uninstall of the product to end, saying so in its log; false
+// when it still runs after the bound.
+bool WaitForOtherInstallations() {
+  InstallLock& lock = RunLock();
+  if (!lock.tryTake()) {
+    LogLine("another installation or uninstall of the product is running: waiting for it to end, at most " +
+            std::to_string(kInstallLockWaitMs / 1000) + " s");
+    const bool taken = lock.waitFor(kInstallLockWaitMs, kInstallLockReportMs, [](std::uint32_t waited) {
+      LogLine("still waiting for the other installation or uninstall: " + std::to_string(waited / 1000) + " s");
+    });
+    if (!taken) return false;
+    LogLine(std::string("the other installation or uninstall has ended") +
+            (lock.takenOver() ? " without letting go of its lock (ended or killed); the lock is taken over" : ""));
+  }
+  if (lock.sessionOnly()) LogLine("the installation lock is this session's: the global one could not be made");
+  return true;
+}
+
+// A wizard started while another installation runs leaves it alone: the other wizard's page comes to the front,
+// and where none is to be seen (a silent install, the uninstaller) a message says why nothing happens.
+void GiveWayToOtherInstallation() {
+  HWND other = ::FindWindowW(kMainWindowClass, nullptr);
+  if (other && ::IsWindowVisible(other)) {
+    if (::IsIconic(other)) ::ShowWindow(other, SW_RESTORE);
+    ::SetForegroundWindow(other);
+    return;
+  }
+  ::MessageBoxW(nullptr, L"塔沃拉软件助手的另一个安装或卸载程序正在运行，请等它结束后再试。", L"提示：",
+                MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+}
+
 // In silent mode nothing of the page is ever shown, so only what the silent job needs is made: no font choice,
 // no image pack, no elements. The job's page changes go to the page that is not there.
 // A folder given with /D= that the folder check refuses fails the install before anything is written.
 void BuildSilentRun(const std::optional<FolderChoice>& given) {
+  if (!WaitForOtherInstallations()) {
+    CloseInstaller(EndProcess::Yes, HideWindows::No, kAnotherInstallationExitCode,
+                   "not installed: another installation or uninstall of the product still runs");
+    return;
+  }
   std::string& installDir = Installer().install.installDir;
   if (!given) {
     installDir = DefaultFolderWithReason();
@@ -149,6 +192,12 @@ int Run(HINSTANCE instance) {
   MarkPhase("command line read");
   std::optional<FolderChoice> given;
   if (deploy.installDir) given = ReadInstallFolderArgument(*deploy.installDir);
+  // Before anything is shown: a second wizard gives way to the installation that runs.
+  if (!silent && !RunLock().tryTake()) {
+    GiveWayToOtherInstallation();
+    LogLine("exit code 0: another installation or uninstall of the product runs; this wizard gave way to it");
+    return 0;
+  }
   // A silent run draws nothing, so it starts no GDI+ (which also asks the system for its first font) and reads
   // no skin.
   // The UI runtime first: GDI+ must be up before any image is decoded, and must outlive the message loop.

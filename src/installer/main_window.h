@@ -14,6 +14,9 @@ enum class MainTimer : UINT_PTR {
   Memory = 3,    // trims the working set
 };
 
+// The main window's class, by which a second start finds the first one's page.
+inline constexpr wchar_t kMainWindowClass[] = L"TvlInstallMain";
+
 inline constexpr std::uint32_t kSilentTimerMilliseconds = 10;
 inline constexpr std::uint32_t kMemoryTimerMilliseconds = 10000;
 

@@ -16,7 +16,6 @@ constexpr int kLeft = 50;
 constexpr int kTop = 50;
 constexpr int kWidth = 503;
 constexpr int kHeight = 353;
-constexpr wchar_t kClassName[] = L"TvlInstallMain";
 
 void OnSilentTimer(HWND window) {
   StopMainTimer(MainTimer::Silent);
@@ -74,8 +73,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 HWND CreateMainWindow(HINSTANCE instance, std::function<void(HWND)> onCreate) {
-  if (!RegisterOwnWindowClass(kClassName, MainWindowProc)) return nullptr;
-  return ::CreateWindowExW(0, kClassName, L"塔沃拉软件助手 - 安装程序",
+  if (!RegisterOwnWindowClass(kMainWindowClass, MainWindowProc)) return nullptr;
+  return ::CreateWindowExW(0, kMainWindowClass, L"塔沃拉软件助手 - 安装程序",
                            WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, kLeft, kTop, kWidth, kHeight, nullptr, nullptr,
                            instance, &onCreate);
 }
