@@ -13,6 +13,7 @@
 #include "base/kernel_handles.h"
 #include "base/product_names.h"
 #include "base/protected_folder.h"
+#include "base/unlinked_files.h"
 #include "base/registry_key.h"
 #include "base/registry_view.h"
 #include "base/system_function.h"
@@ -225,8 +226,8 @@ bool RewriteRecord(const std::wstring& installFolder, const tvl::InstallManifest
   const std::wstring partial = record + L".tvl-partial";
   const std::string text = tvl::InstallManifestText(remaining);
   {
-    tvl::UniqueFile file(::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Created new after what stood at the name went as a name: a planted link there is never written through.
+    tvl::UniqueFile file(tvl::CreateNewPlainFile(partial, GENERIC_WRITE));
     if (!file) return false;
     DWORD written = 0;
     if (!::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
@@ -487,6 +488,7 @@ bool UserConfirms() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  tvl::TrustOnlyAdministratorRedirections();
   int count = 0;
   tvl::UniqueArgumentList arguments(::CommandLineToArgvW(::GetCommandLineW(), &count));
   if (!arguments) return kFailed;

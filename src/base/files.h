@@ -10,7 +10,8 @@
 
 namespace tvl {
 
-// Creates or replaces the file. False when it cannot be opened or fully written.
+// Creates or replaces the file. What stood at the name goes as a name (a link or a second name of another file
+// is never written through); the new file is created new. False when it cannot be made or fully written.
 bool WriteWholeFile(std::string_view path, ByteView bytes);
 
 // Empty optional when the file cannot be opened or read, or holds more than maxBytes: a file someone else could

@@ -3,20 +3,16 @@
 #include "base/codepage.h"
 #include "base/wide_text.h"
 #include "base/kernel_handles.h"
+#include "base/unlinked_files.h"
 
 #include <algorithm>
 
 #include <windows.h>
 
 namespace tvl {
-namespace {
-
-}  // namespace
-
 bool WriteWholeFile(std::string_view path, ByteView bytes) {
   std::u16string widePath = Utf16FromCp936(path);
-  UniqueFile file(::CreateFileW(Wide(widePath), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+  UniqueFile file(CreateNewPlainFile(WideString(widePath), GENERIC_WRITE));
   if (!file) return false;
   std::size_t written = 0;
   while (written < bytes.size()) {

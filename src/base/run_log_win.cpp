@@ -4,6 +4,7 @@
 #include "base/decimal_text.h"
 #include "base/kernel_handles.h"
 #include "base/tick_count.h"
+#include "base/unlinked_files.h"
 #include "base/utf8.h"
 #include "base/wide_text.h"
 
@@ -25,16 +26,6 @@ struct RunLogFile {
 RunLogFile& Log() {
   static RunLogFile log;
   return log;
-}
-
-// Only a plain file on a disk with no other name is ours to empty: not a device or pipe ("CON", "\\.\pipe\x"),
-// not a reparse point that leads elsewhere, not a second name of some other file.
-bool IsPlainSingleFile(HANDLE file) {
-  if (::GetFileType(file) != FILE_TYPE_DISK) return false;
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!::GetFileInformationByHandle(file, &information)) return false;
-  constexpr DWORD kNotPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
-  return !(information.dwFileAttributes & kNotPlain) && information.nNumberOfLinks == 1;
 }
 
 }  // namespace

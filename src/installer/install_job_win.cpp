@@ -8,6 +8,7 @@
 #include "base/run_log.h"
 #include "base/temporary_file.h"
 #include "base/tick_count.h"
+#include "base/unlinked_files.h"
 #include "base/wide_text.h"
 #include "base/user_interface.h"
 #include "installer/close_installer.h"
@@ -101,7 +102,8 @@ bool RecordInstall(const std::string& installDir, const ArchiveListing& payload)
   InstallManifest manifest = FilesBesideThePayload();
   manifest.files.insert(payload.files.begin(), payload.files.end());
   manifest.folders.insert(payload.folders.begin(), payload.folders.end());
-  if (std::optional<Bytes> earlier = ReadWholeFile(path, kMaxInstallManifestBytes)) {
+  // Read only as a file of its own: a link planted in its place must not bring another file's names in.
+  if (std::optional<Bytes> earlier = ReadPlainFile(WideString(Utf16FromCp936(path)), kMaxInstallManifestBytes)) {
     if (std::optional<InstallManifest> read = ParseInstallManifest(ToText(*earlier))) manifest.merge(*read);
   }
   const std::string partial = path + ".tvl-partial";
@@ -110,7 +112,7 @@ bool RecordInstall(const std::string& installDir, const ArchiveListing& payload)
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;
   }
-  ::DeleteFileW(Wide(Utf16FromCp936(partial)));
+  FreeName(WideString(Utf16FromCp936(partial)));
   return false;
 }
 
@@ -162,6 +164,11 @@ Failure FailureOf(const UnpackOutcome& outcome) {
     case UnpackResult::FolderNotMade:
       return {kSilentFailureExitCode, "a folder could not be created" + error};
     case UnpackResult::FolderIsLink:
+      if (!outcome.linkedFolder.empty()) {
+        return {kSilentFailureExitCode, "the folder " + outcome.linkedFolder +
+                                            " in the install folder is a link to another place (a junction, a "
+                                            "symbolic link or a mounted volume)"};
+      }
       return {kSilentFailureExitCode,
               "the install folder is a link to another place (a junction, a symbolic link or a mounted volume)"};
     case UnpackResult::Stopped:
@@ -194,8 +201,12 @@ void WriteLoginConfig(const std::string& installDir, const DistributionTags& tag
     return;
   }
   const std::string path = installDir + "\\" + std::string(product::kLoginConfigFile);
-  std::optional<Bytes> existing = ReadWholeFile(path);
-  if (!existing && ::GetFileAttributesW(Wide(Utf16FromCp936(path))) != INVALID_FILE_ATTRIBUTES) {
+  const std::wstring name = WideString(Utf16FromCp936(path));
+  // A link or a second name of another file in its place is not merged from but replaced by a file of its own.
+  const bool elsewhere = NameLeadsElsewhere(name);
+  if (elsewhere) LogLine("LoginConfig.ini: a link or a second name of another file, replaced as a name");
+  std::optional<Bytes> existing = elsewhere ? std::nullopt : ReadWholeFile(path);
+  if (!elsewhere && !existing && ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
     LogLine("LoginConfig.ini: there but unreadable, left as it is");
     return;
   }

@@ -7,6 +7,7 @@
 #include "base/install_lock.h"
 #include "base/phase_marks.h"
 #include "base/run_log.h"
+#include "base/unlinked_files.h"
 #include "base/utf8.h"
 #include "base/wide_text.h"
 #include "installer/carried_data_check.h"
@@ -267,6 +268,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   tvl::OpenPhaseMarks();
   tvl::MarkPhase("WinMain");
   std::set_terminate(tvl::OnTerminate);
+  tvl::TrustOnlyAdministratorRedirections();
   try {
     return tvl::Run(instance);
   } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tvl {
@@ -51,15 +52,22 @@ enum class UnpackResult {
   PathTooLong,      // an entry's path in this folder is too long to open
   NotEnoughSpace,   // the entries claim more than the drive has free, or the drive filled up while writing
   FolderNotMade,    // the target folder or one of the archive's folders could not be created
-  FolderIsLink,     // the target folder is a junction, a symbolic link or a mounted volume
+  FolderIsLink,     // the target folder, or a folder of the archive in it, is a junction, a symbolic link or a
+                    // mounted volume
   Stopped,          // beforeWriting said no
   WriteFailed,      // an entry's file could not be written or put in place
 };
 
 struct UnpackOutcome {
+  UnpackOutcome() = default;
+  UnpackOutcome(UnpackResult result, std::uint32_t systemError, std::size_t filesWritten,
+                std::string linkedFolder = {})
+      : result(result), systemError(systemError), filesWritten(filesWritten), linkedFolder(std::move(linkedFolder)) {}
+
   UnpackResult result = UnpackResult::NoArchive;
   std::uint32_t systemError = 0;  // the Win32 error of a failed system call, when there was one
   std::size_t filesWritten = 0;
+  std::string linkedFolder;  // with FolderIsLink for a folder of the archive: its path in the target folder, UTF-8
 };
 
 // UnpackArchive, telling why it failed and how many files it wrote.

@@ -5,6 +5,7 @@
 #include "base/wide_text.h"
 #include "base/kernel_handles.h"
 #include "base/system_function.h"
+#include "base/unlinked_files.h"
 #include "base/unique_handle.h"
 #include "base/utf8.h"
 #include "installer/core/archive_entry_path.h"
@@ -208,18 +209,38 @@ bool CreateTargetFolder(const std::u16string& folder) {
   return true;
 }
 
-// Folders known to exist, so each is looked for or made once per unpack.
+// The first level of path below folder that is a link (a junction, a symbolic link or a mounted volume), as a
+// path relative to folder; nothing when each level is a real folder or not there.
+std::optional<std::u16string> LinkedLevel(const std::u16string& folder, const std::u16string& path) {
+  if (path.size() <= folder.size()) return std::nullopt;
+  for (std::size_t at = folder.size() + 1; at <= path.size(); ++at) {
+    if (at != path.size() && path[at] != u'\\') continue;
+    if (IsReparsePoint(WideString(path.substr(0, at)))) return path.substr(folder.size() + 1, at - folder.size() - 1);
+  }
+  return std::nullopt;
+}
+
+// Folders known to exist inside the install folder, so each is looked for or made once per unpack; each is
+// checked for links on its first use, after it was made, right before files go into it.
 class FolderMaker {
  public:
+  explicit FolderMaker(const std::u16string& root) : root_(root) {}
+
   bool ensure(const std::u16string& path) {
     if (known_.count(path)) return true;
     if (!CreateFolderChain(path)) return false;
+    if ((linked_ = LinkedLevel(root_, path))) return false;
     known_.insert(path);
     return true;
   }
 
+  // The folder that made ensure fail for being a link, relative to the install folder.
+  const std::optional<std::u16string>& linked() const { return linked_; }
+
  private:
+  std::u16string root_;
   std::set<std::u16string> known_;
+  std::optional<std::u16string> linked_;
 };
 
 struct EntryName {
@@ -321,15 +342,19 @@ UnpackOutcome WriteFailure() {
   return {full ? UnpackResult::NotEnoughSpace : UnpackResult::WriteFailed, static_cast<std::uint32_t>(error), 0};
 }
 
-constexpr UnpackOutcome kEntryWritten{UnpackResult::Unpacked, 0, 0};
-constexpr UnpackOutcome kEntryDamaged{UnpackResult::ArchiveDamaged, 0, 0};
+const UnpackOutcome kEntryWritten{UnpackResult::Unpacked, 0, 0};
+const UnpackOutcome kEntryDamaged{UnpackResult::ArchiveDamaged, 0, 0};
 
 // Moves the whole new file over the target in one step. A read-only, hidden or system target refuses to be
-// replaced until its attributes are cleared.
+// replaced until its attributes are cleared, which is done only on a plain file with one name (on a second name
+// they are the other file's attributes too); a link at the target's name is removed as a name, never followed.
 bool ReplaceTarget(const std::u16string& partial, const std::u16string& target) {
   constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
   if (::MoveFileExW(Wide(partial), Wide(target), kFlags)) return true;
-  if (::GetLastError() != ERROR_ACCESS_DENIED || !::SetFileAttributesW(Wide(target), FILE_ATTRIBUTE_NORMAL)) {
+  const std::wstring name = WideString(target);
+  if (IsReparsePoint(name)) {
+    if (!FreeName(name)) return false;
+  } else if (::GetLastError() != ERROR_ACCESS_DENIED || !ClearAttributesOfPlainFile(name)) {
     return false;
   }
   return ::MoveFileExW(Wide(partial), Wide(target), kFlags);
@@ -343,64 +368,14 @@ bool WriteAll(HANDLE file, const std::vector<char>& buffer, std::size_t count) {
   return done == count;
 }
 
-// The file system's own rename of an open file. Moving the partial file through the handle that wrote it spares
-// opening it again by name, which is most of what a move costs for a small file. Present on every Windows we
-// start on, looked up at run time because the import libraries leave the native layer out.
-struct RenameInformation {
-  BOOLEAN replaceIfExists;
-  HANDLE rootDirectory;
-  ULONG nameBytes;
-  WCHAR name[1];
-};
-struct IoStatus {
-  union {
-    LONG status;
-    void* pointer;
-  };
-  ULONG_PTR information;
-};
-using SetInformationFileFunction = LONG(NTAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
-constexpr int kRenameInformationClass = 10;
-
-// target in the native name space (\??\C:\... or \??\UNC\server\...), made whole the way the
-// by-name calls make it (separators, dots, trailing spaces). Nothing for a name with no such form; those are
-// moved by name.
-std::optional<std::u16string> NativeName(const std::u16string& target) {
-  wchar_t full[MAX_PATH];
-  const DWORD length = ::GetFullPathNameW(Wide(target), MAX_PATH, full, nullptr);
-  if (length == 0 || length >= MAX_PATH) return std::nullopt;
-  const std::u16string path(FromWide(full), length);
-  if (path.size() >= 3 && path[1] == u':' && path[2] == u'\\') return u"\\??\\" + path;
-  if (path.size() > 2 && path.compare(0, 2, u"\\\\") == 0 && path[2] != u'?' && path[2] != u'.') {
-    return u"\\??\\UNC\\" + path.substr(2);
-  }
-  return std::nullopt;
-}
-
-// Moves the file open as `file` over target, replacing what is there; false leaves it where it was.
-bool RenameOpenFile(HANDLE file, const std::u16string& target) {
-  static const auto setInformation = SystemFunction<SetInformationFileFunction>(L"ntdll.dll", "NtSetInformationFile");
-  std::optional<std::u16string> native = NativeName(target);
-  if (!setInformation || !native) return false;
-  const std::size_t nameBytes = native->size() * sizeof(char16_t);
-  std::vector<unsigned char> block(offsetof(RenameInformation, name) + nameBytes);
-  auto* information = reinterpret_cast<RenameInformation*>(block.data());
-  information->replaceIfExists = TRUE;
-  information->rootDirectory = nullptr;
-  information->nameBytes = static_cast<ULONG>(nameBytes);
-  std::memcpy(information->name, native->data(), nameBytes);
-  IoStatus status{};
-  return setInformation(file, &status, information, static_cast<ULONG>(block.size()), kRenameInformationClass) >= 0;
-}
-
 // Inflates the current entry into partial and, once it came out whole (exactly the size it claims, checksum
 // matched), moves it over target. On failure nothing but partial may be left, for the caller to remove.
 UnpackOutcome InflateCurrentEntry(unzFile archive, const std::u16string& partial, const std::u16string& target,
                                   std::uint64_t size, std::vector<char>& buffer) {
   OpenZipEntry entry(archive);
   if (!entry) return kEntryDamaged;
-  UniqueFile file(::CreateFileW(Wide(partial), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Created new after whatever stood at the name went as a name: a planted partial link is never followed.
+  UniqueFile file(CreateNewPlainFile(WideString(partial), GENERIC_WRITE | DELETE));
   if (!file) return WriteFailure();
   // One piece holds the whole entry up to kWholeEntryBytes. The reader never gives more than the size the entry
   // claims; one that inflates to less is caught by the count.
@@ -421,7 +396,7 @@ UnpackOutcome InflateCurrentEntry(unzFile archive, const std::u16string& partial
     if (filled < piece) break;
   }
   if (written != size || !entry.close()) return kEntryDamaged;
-  if (RenameOpenFile(file.get(), target)) return kEntryWritten;
+  if (RenameOpenFile(file.get(), WideString(target))) return kEntryWritten;
   // Refused through the handle (a read-only target, a name without a native form): by name, once closed.
   file.reset();
   return ReplaceTarget(partial, target) ? kEntryWritten : WriteFailure();
@@ -431,7 +406,7 @@ UnpackOutcome WriteCurrentEntry(unzFile archive, const std::u16string& target, s
                                 std::vector<char>& buffer) {
   const std::u16string partial = PartialName(target);
   UnpackOutcome outcome = InflateCurrentEntry(archive, partial, target, size, buffer);
-  if (outcome.result != UnpackResult::Unpacked) ::DeleteFileW(Wide(partial));
+  if (outcome.result != UnpackResult::Unpacked) FreeName(WideString(partial));
   return outcome;
 }
 
@@ -447,17 +422,19 @@ void SweepPartialFiles(const std::u16string& folder) {
     // The pattern also matches longer suffixes through short names; only exact ones are ours.
     bool ours = name.size() > kPartialSuffix.size() &&
                 name.compare(name.size() - kPartialSuffix.size(), kPartialSuffix.size(), kPartialSuffix) == 0;
-    if (ours && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      ::DeleteFileW(Wide(folder + u'\\' + name));
-    }
+    // Removed as a name: one planted as a link goes without what it leads to.
+    if (ours && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) FreeName(WideString(folder + u'\\' + name));
   } while (::FindNextFileW(search.get(), &found));
 }
 
 UnpackOutcome UnpackEntries(unzFile archive, const std::u16string& folder, std::set<std::u16string>& written) {
-  FolderMaker folders;
+  FolderMaker folders(folder);
   std::vector<char> buffer;
   std::size_t files = 0;
-  auto ended = [&files](UnpackResult result, std::uint32_t error = 0) { return UnpackOutcome{result, error, files}; };
+  auto ended = [&files, &folders](UnpackResult result, std::uint32_t error = 0) {
+    if (folders.linked()) return UnpackOutcome{UnpackResult::FolderIsLink, 0, files, Utf8FromUtf16(*folders.linked())};
+    return UnpackOutcome{result, error, files};
+  };
   for (int status = ::unzGoToFirstFile(archive); status != UNZ_END_OF_LIST_OF_FILE;
        status = ::unzGoToNextFile(archive)) {
     if (status != UNZ_OK) return ended(UnpackResult::ArchiveDamaged);
@@ -512,6 +489,13 @@ UnpackOutcome UnpackArchiveWithOutcome(HANDLE archiveFile, std::string_view targ
   ArchiveListing listing;
   if (UnpackResult judged = ArchiveAcceptable(archive.get(), folder, listing); judged != UnpackResult::Unpacked) {
     return {judged, 0, 0};
+  }
+  // A folder of the archive that is there already as a link (someone may have rearranged an earlier
+  // installation) is refused before anything is written: files would land wherever it leads.
+  for (const std::u16string& level : listing.folders) {
+    if (IsReparsePoint(WideString(folder + u'\\' + level))) {
+      return {UnpackResult::FolderIsLink, 0, 0, Utf8FromUtf16(level)};
+    }
   }
   if (!CreateTargetFolder(folder)) {
     return {UnpackResult::FolderNotMade, static_cast<std::uint32_t>(::GetLastError()), 0};
