@@ -21,6 +21,7 @@
 #include "installer/install_page.h"
 #include "installer/main_window.h"
 #include "installer/processes.h"
+#include "installer/registry_value.h"
 #include "installer/unpack_archive.h"
 #include "base/message_pump.h"
 #include "base/product_names.h"
@@ -30,6 +31,7 @@
 
 #include <atomic>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,49 @@ bool FolderIsLink(const std::string& installDir) {
   std::u16string folder = Utf16FromCp936(installDir);
   while (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
   return IsReparsePoint(WideString(folder));
+}
+
+// An earlier installation is ours when the uninstall entry names its folder: only administrators can write that
+// entry, while TvlInstall.lst in the folder is anyone's who may write there.
+bool IsOurEarlierInstallation(const std::u16string& folder) {
+  const std::string key =
+      std::string(product::kUninstallKeys) + "\\" + Cp936FromUtf16(std::u16string(product::kDisplayName));
+  std::optional<std::string> location = ReadMachineText(key, "InstallLocation");
+  if (!location) return false;
+  std::u16string named = Utf16FromCp936(*location);
+  while (named.size() > 1 && (named.back() == u'\\' || named.back() == u'/')) named.pop_back();
+  return ::lstrcmpiW(Wide(named), Wide(folder)) == 0;
+}
+
+// As administrator, an earlier installation of ours is given the owner and permissions of a folder the installer
+// creates before anything is written into it: earlier versions left the drive's permissions on it, which may let
+// every user change the programs an administrator starts. A folder that is not ours keeps its permissions.
+void ProtectEarlierInstallation(const std::string& installDir, const ArchiveListing& payload) {
+  std::u16string folder = Utf16FromCp936(installDir);
+  while (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+  const DWORD attributes = ::GetFileAttributesW(Wide(folder));
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !RunsAsAdministrator() || !IsOurEarlierInstallation(folder)) {
+    return;
+  }
+  // The files the install writes anew are left: each new file takes the protected list from its folder, while a
+  // change made through the name of one that is a link the system does not show would reach what it leads to.
+  auto upper = [](std::u16string text) {
+    if (!text.empty()) ::CharUpperBuffW(Wide(text), static_cast<DWORD>(text.size()));
+    return text;
+  };
+  std::set<std::u16string> anew{upper(std::u16string(kInstallManifestName))};
+  if (!LoginConfigValues(Installer().tags).empty()) anew.insert(upper(Utf16FromCp936(product::kLoginConfigFile)));
+  for (const std::u16string& file : payload.files) anew.insert(upper(file));
+  const std::u16string partialSuffix = u".TVL-PARTIAL";
+  auto writtenAnew = [&](const std::wstring& relative) {
+    const std::u16string name = upper(std::u16string(FromWide(relative.c_str()), relative.size()));
+    return anew.count(name) > 0 || name.ends_with(partialSuffix);
+  };
+  const TreeProtection done = ProtectExistingTree(WideString(folder), writtenAnew);
+  LogLine("earlier installation named by the uninstall entry: protected owner and permissions set on " +
+          std::to_string(done.reset) + " objects, " + std::to_string(done.left) +
+          " links and second names of files left as they are, " + std::to_string(done.failed) + " failed");
 }
 
 // Asks whether to install over the existing one; anything but Yes, a failed box included, is a no.
@@ -133,6 +178,7 @@ UnpackOutcome UnpackPayload(ByteView archive, const std::string& installDir, boo
   bool recorded = true;
   UnpackOutcome outcome = UnpackArchiveWithOutcome(copy.handle(), installDir,
                                                    [&installDir, &recorded](const ArchiveListing& payload) {
+                                                     ProtectEarlierInstallation(installDir, payload);
                                                      recorded = RecordInstall(installDir, payload);
                                                      return recorded;
                                                    });

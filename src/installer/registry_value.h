@@ -3,6 +3,7 @@
 // must write and read the same keys, or the uninstaller of one misses what the installer of the other wrote.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tvl {
@@ -12,5 +13,8 @@ bool WriteMachineText(const std::string& key, const std::string& name, const std
 
 // The same as REG_DWORD.
 bool WriteMachineNumber(const std::string& key, const std::string& name, std::uint32_t data);
+
+// The REG_SZ value name of key, code-page-936; nothing when the key or value is missing or not a text.
+std::optional<std::string> ReadMachineText(const std::string& key, const std::string& name);
 
 }  // namespace tvl

@@ -35,4 +35,28 @@ bool WriteMachineNumber(const std::string& key, const std::string& name, std::ui
   return WriteMachineValue(key, name, REG_DWORD, &value, sizeof(value));
 }
 
+std::optional<std::string> ReadMachineText(const std::string& key, const std::string& name) {
+  UniqueRegKey opened;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(Utf16FromCp936(key)), 0, KEY_QUERY_VALUE | Registry32BitView(),
+                      opened.put()) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  const std::u16string wideName = Utf16FromCp936(name);
+  DWORD type = 0;
+  DWORD bytes = 0;
+  if (::RegQueryValueExW(opened.get(), Wide(wideName), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS ||
+      type != REG_SZ || bytes > 64 * 1024) {
+    return std::nullopt;
+  }
+  std::u16string data(bytes / sizeof(char16_t) + 1, u'\0');
+  if (::RegQueryValueExW(opened.get(), Wide(wideName), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                         &bytes) != ERROR_SUCCESS ||
+      type != REG_SZ) {
+    return std::nullopt;
+  }
+  data.resize(bytes / sizeof(char16_t));
+  while (!data.empty() && data.back() == u'\0') data.pop_back();
+  return Cp936FromUtf16(data);
+}
+
 }  // namespace tvl

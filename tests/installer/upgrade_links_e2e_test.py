@@ -11,6 +11,7 @@ their number of names on a handle."""
 
 import argparse
 import os
+import re
 import shutil
 import stat
 import sys
@@ -28,6 +29,8 @@ from wine_env import WineEnv  # noqa: E402
 ARGS = None
 INSTALLER = "TvlInstall_ABC_bid_12_p_34.exe"
 OUTSIDE_TEXT = b"outside file: not the installer's\r\n"
+PROTECTED = re.compile(r"earlier installation named by the uninstall entry: protected owner and permissions set on "
+                       r"(\d+) objects, (\d+) links and second names of files left as they are, (\d+) failed")
 
 
 def snapshot(root):
@@ -146,6 +149,8 @@ class UpgradeOverLinks(unittest.TestCase):
                 with open(os.path.join(outside, "main.ini"), "wb") as f:
                     f.write(OUTSIDE_TEXT)
                 plant(outside)
+                # In every row, also a file the install does not write: a second name of an outside file.
+                os.link(os.path.join(outside, "main.ini"), os.path.join(self.install_dir, "notes.dat"))
                 before = snapshot(outside)
                 log_name = f"row{index}.log"
                 code, seconds = self.run_installer(installer, "/s", "/LOG=C:\\logs\\" + log_name)
@@ -173,6 +178,26 @@ class UpgradeOverLinks(unittest.TestCase):
                         self.assertNotIn(OUTSIDE_TEXT.strip(), text, "outside text taken in")
                 self.assertEqual([n for n in os.listdir(self.install_dir) if n.endswith(".tvl-partial")], [],
                                  "partial names left")
+                # The folder is named by the uninstall entry the first install wrote: before writing, its objects
+                # are given the protected owner and permissions (Wine keeps no access lists, so only the log and
+                # the outside file's mode can show it), and the second name notes.dat is left alone. A refused
+                # install writes nothing and changes nothing.
+                protected = PROTECTED.search(log)
+                if expected_code == 0:
+                    self.assertIsNotNone(protected, log)
+                    self.assertGreater(int(protected.group(1)), 0)
+                    self.assertGreaterEqual(int(protected.group(2)), 1, "the second name was not left alone")
+                else:
+                    self.assertIsNone(protected, log)
+
+        # A folder the uninstall entry does not name keeps its permissions, whatever TvlInstall.lst it holds.
+        self.fresh_drive()
+        chosen = os.path.join(self.drive, "chosen")
+        shutil.copytree(installed, chosen, symlinks=True)
+        code, _ = self.run_installer(installer, "/s", "/D=D:\\chosen", "/LOG=C:\\logs\\chosen.log")
+        log = read_log(os.path.join(self.log_folder, "chosen.log"))
+        self.assertEqual(code, 0, log)
+        self.assertIsNone(PROTECTED.search(log), "a folder that is not ours was given other permissions")
 
 
 def main():
