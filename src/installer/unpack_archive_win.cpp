@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -229,7 +230,7 @@ class FolderMaker {
   bool ensure(const std::u16string& path) {
     if (known_.count(path)) return true;
     if (!CreateFolderChain(path)) return false;
-    if ((linked_ = LinkedLevel(root_, path))) return false;
+    if ((linked_ = LinkedLevel(root_, path)) || !hold(path)) return false;
     known_.insert(path);
     return true;
   }
@@ -238,8 +239,32 @@ class FolderMaker {
   const std::optional<std::u16string>& linked() const { return linked_; }
 
  private:
+  // Holds each level from the install folder down to path open until the unpack ends, with a data right and
+  // without sharing delete: while held, no level can be renamed or removed to put a link in its place. Each is
+  // checked again on its handle. A level that cannot be opened is not held (the checks by name still stand).
+  bool hold(const std::u16string& path) {
+    for (std::size_t at = root_.size(); at <= path.size(); ++at) {
+      if (at != path.size() && path[at] != u'\\') continue;
+      std::u16string level = path.substr(0, at);
+      if (held_.count(level)) continue;
+      UniqueFile handle(::CreateFileW(Wide(level), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+      if (!handle) continue;
+      BY_HANDLE_FILE_INFORMATION information{};
+      if (::GetFileInformationByHandle(handle.get(), &information) &&
+          (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        linked_ = at > root_.size() ? level.substr(root_.size() + 1) : std::u16string();
+        return false;
+      }
+      held_.emplace(std::move(level), std::move(handle));
+    }
+    return true;
+  }
+
   std::u16string root_;
   std::set<std::u16string> known_;
+  std::map<std::u16string, UniqueFile> held_;
   std::optional<std::u16string> linked_;
 };
 
