@@ -66,7 +66,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   IAccessible* client = nullptr;
-  HRESULT result = ::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+  HRESULT result = ::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                                 reinterpret_cast<void**>(&client));
   if (FAILED(result) || client == nullptr) return Fail("AccessibleObjectFromWindow", result);
   long count = 0;

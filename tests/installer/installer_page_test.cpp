@@ -934,7 +934,7 @@ TEST_F(InstallerPageTest, AScreenReaderIsToldOfTicksStatesAndTheNextState) {
   PageElements& p = e();
   // A reader asks for the client object first; from then on the page tells it what changes.
   IAccessible* client = nullptr;
-  ASSERT_EQ(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+  ASSERT_EQ(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                          reinterpret_cast<void**>(&client)),
             S_OK);
   ASSERT_NE(client, nullptr);
