@@ -564,6 +564,8 @@ TEST_F(SceneObjectTest, TheBackgroundPictureIsReachedThroughTheScene) {
   Send(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 60));
   EXPECT_TRUE(calls.empty()) << "the background takes the press from the root";
   scene.setBackgroundMouseTransparent(1);
+  // A later press, not the second half of a double click (sent presses share the last message time).
+  RemoveWindowProperty(window, window_property::kLastPress);
   Send(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 60));
   EXPECT_EQ(calls.size(), 2u);
 }

@@ -7,6 +7,7 @@
 #include "ui/runtime/element_table.h"
 #include "ui/window/window_binding.h"
 #include "ui/window/window_properties.h"
+#include "ui/window/window_property_access.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,9 @@ class BoundWindowTest : public testing::Test {
   }
 
   LRESULT send(UINT message, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(hwnd(), message, wParam, lParam); }
+  // A sent message keeps the time of the last one taken from the queue, so two sent presses look as quick as a
+  // double click; a press that stands for one made later forgets the one before.
+  void forgetLastPress() { RemoveWindowProperty(hwnd(), window_property::kLastPress); }
   static LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
 
   std::intptr_t property(const char16_t* name) const {

@@ -179,7 +179,10 @@ class ButtonTest : public BoundWindowTest {
   }
 
   void hover(int x = 5, int y = 5) { send(WM_MOUSEMOVE, 0, At(kX + x, kY + y)); }
-  void press(int x = 5, int y = 5) { send(WM_LBUTTONDOWN, MK_LBUTTON, At(kX + x, kY + y)); }
+  void press(int x = 5, int y = 5) {
+    forgetLastPress();
+    send(WM_LBUTTONDOWN, MK_LBUTTON, At(kX + x, kY + y));
+  }
   void release(int x = 5, int y = 5) { send(WM_LBUTTONUP, 0, At(kX + x, kY + y)); }
   void leave() { send(WM_MOUSELEAVE, 0, 0); }
 

@@ -78,7 +78,10 @@ class LinkTest : public BoundWindowTest {
   }
   // Onto the root, well away from the text wherever it slid to.
   void leave() { send(WM_MOUSEMOVE, 0, At(kX + 30, kY + kHeight + 30)); }
-  void press() { send(WM_LBUTTONDOWN, MK_LBUTTON, At(kX + 30, kY + 20)); }
+  void press() {
+    forgetLastPress();
+    send(WM_LBUTTONDOWN, MK_LBUTTON, At(kX + 30, kY + 20));
+  }
   void release() { send(WM_LBUTTONUP, 0, At(kX + 30, kY + 20)); }
   void click() {
     press();
