@@ -308,6 +308,20 @@ class HostileNetwork(unittest.TestCase):
                     self.assertEqual(run.elsewhere.requests, [], "a redirect was followed to another host")
 
     # -- the wizard
+    @staticmethod
+    def start_wizard(env):
+        """The wizard on its page. In this freshly cloned prefix inside a network namespace, Wine once (in five
+        runs) could not make the first window of its first program and the installer ended with 4 ("the window
+        could not be made"), which installer_exits_e2e_test covers; the page's answers are this test's subject, so
+        such a start is made again, once, and said."""
+        try:
+            return Wizard.start(env, INSTALLER)
+        except AssertionError as e:
+            if "(exit code 4)" not in str(e):
+                raise
+            print(f"the wizard's first start found no window to make ({e}); starting it again", file=sys.stderr)
+            return Wizard.start(env, INSTALLER)
+
     @classmethod
     def drive_wizard(cls, run, outcome):
         """The wizard installs while both services take requests and never answer; then, while the statistics
@@ -317,7 +331,7 @@ class HostileNetwork(unittest.TestCase):
             env = WineEnv()
             env.prefix, env.env = run.prefix, run.env
             env.popen = run.popen
-            wizard = Wizard.start(env, INSTALLER)
+            wizard = cls.start_wizard(env)
             try:
                 walk_to_finish(wizard)
                 outcome["stat_arrived"] = run.fake.wait_for(lambda r: r.service == "statistics", timeout=30)
