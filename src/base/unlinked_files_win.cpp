@@ -4,8 +4,10 @@
 #include "base/system_function.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace tvl {
@@ -139,10 +141,16 @@ bool FreeName(const std::wstring& path) {
   // of ours is moved over the name instead, which replaces the name alone, and is deleted through its handle.
   const std::size_t slash = path.find_last_of(L"\\/");
   const std::wstring folder = slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
-  wchar_t placeholder[MAX_PATH];
-  if (!::GetTempFileNameW(folder.c_str(), L"tvl", 0, placeholder)) return false;
-  UniqueFile file(::CreateFileW(placeholder, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  // Made new and deleted on close, so that a run ended in between leaves no placeholder behind.
+  UniqueFile file;
+  static std::atomic<unsigned> made{0};
+  for (int attempt = 0; attempt < 16 && !file; ++attempt) {
+    wchar_t name[32];
+    std::swprintf(name, 32, L"\\tvl%lx%x.tmp", ::GetCurrentProcessId(), made.fetch_add(1) & 0xFFFFFu);
+    file.reset(::CreateFileW((folder + name).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, CREATE_NEW,
+                             FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file && ::GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
   if (!file) return false;
   if (!IsPlainSingleFile(file.get())) {
     ::SetLastError(ERROR_ACCESS_DENIED);
