@@ -29,20 +29,7 @@ std::optional<Bytes> ReadWholeFile(std::string_view path, std::uint64_t maxBytes
   UniqueFile file(::CreateFileW(Wide(widePath), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return std::nullopt;
-  if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) return std::nullopt;
-  Bytes bytes(static_cast<std::size_t>(size.QuadPart));
-  std::size_t read = 0;
-  while (read < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - read, 1u << 30));
-    DWORD done = 0;
-    if (!::ReadFile(file.get(), bytes.data() + read, chunk, &done, nullptr)) return std::nullopt;
-    if (done == 0) break;
-    read += done;
-  }
-  bytes.resize(read);
-  return bytes;
+  return ReadOpenFile(file.get(), maxBytes);
 }
 
 }  // namespace tvl

@@ -43,6 +43,9 @@ HANDLE CreateNewPlainFile(const std::wstring& path, DWORD access);
 
 // The bytes of the file at path when it is a plain file of its own (no link at the name, one name, at most
 // maxBytes); nothing otherwise, so that content from elsewhere is never taken in through a planted link.
+// The whole of an open file from its current place, read in steps; none when it is larger than maxBytes or a read
+// fails.
+std::optional<Bytes> ReadOpenFile(HANDLE file, std::uint64_t maxBytes);
 std::optional<Bytes> ReadPlainFile(const std::wstring& path, std::uint64_t maxBytes);
 
 // Where Windows offers it (recent Windows 10 and 11), makes this process refuse to follow junctions and

@@ -178,25 +178,29 @@ HANDLE CreateNewPlainFile(const std::wstring& path, DWORD access) {
   return file.release();
 }
 
-std::optional<Bytes> ReadPlainFile(const std::wstring& path, std::uint64_t maxBytes) {
-  if (NameIsLink(path)) return std::nullopt;
-  UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!file || !IsPlainSingleFile(file.get())) return std::nullopt;
+std::optional<Bytes> ReadOpenFile(HANDLE file, std::uint64_t maxBytes) {
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return std::nullopt;
+  if (!::GetFileSizeEx(file, &size) || size.QuadPart < 0) return std::nullopt;
   if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) return std::nullopt;
   Bytes bytes(static_cast<std::size_t>(size.QuadPart));
   std::size_t read = 0;
   while (read < bytes.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - read, 1u << 30));
     DWORD done = 0;
-    if (!::ReadFile(file.get(), bytes.data() + read, chunk, &done, nullptr)) return std::nullopt;
+    if (!::ReadFile(file, bytes.data() + read, chunk, &done, nullptr)) return std::nullopt;
     if (done == 0) break;
     read += done;
   }
   bytes.resize(read);
   return bytes;
+}
+
+std::optional<Bytes> ReadPlainFile(const std::wstring& path, std::uint64_t maxBytes) {
+  if (NameIsLink(path)) return std::nullopt;
+  UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file || !IsPlainSingleFile(file.get())) return std::nullopt;
+  return ReadOpenFile(file.get(), maxBytes);
 }
 
 bool TrustOnlyAdministratorRedirections() {
