@@ -6,14 +6,26 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <cwchar>
 #include <vector>
 
 namespace tvl {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// value's lower-case hex digits appended to text (not through the C library's formatted output, which would link
+// a whole printf implementation into each program).
+void AppendHex(std::wstring& text, std::uint32_t value) {
+  wchar_t digits[8];
+  int count = 0;
+  do {
+    digits[count++] = L"0123456789abcdef"[value & 0xFu];
+    value >>= 4;
+  } while (value != 0);
+  while (count > 0) text += digits[--count];
+}
 
 bool NameIsLink(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -145,9 +157,11 @@ bool FreeName(const std::wstring& path) {
   UniqueFile file;
   static std::atomic<unsigned> made{0};
   for (int attempt = 0; attempt < 16 && !file; ++attempt) {
-    wchar_t name[32];
-    std::swprintf(name, 32, L"\\tvl%lx%x.tmp", ::GetCurrentProcessId(), made.fetch_add(1) & 0xFFFFFu);
-    file.reset(::CreateFileW((folder + name).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, CREATE_NEW,
+    std::wstring name = folder + L"\\tvl";
+    AppendHex(name, ::GetCurrentProcessId());
+    AppendHex(name, made.fetch_add(1) & 0xFFFFFu);
+    name += L".tmp";
+    file.reset(::CreateFileW(name.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, CREATE_NEW,
                              FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file && ::GetLastError() != ERROR_FILE_EXISTS) return false;
   }
