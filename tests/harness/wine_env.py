@@ -330,6 +330,19 @@ class WineEnv(StartStop):
             proc.wait()
             return None
 
+    def run_to_end(self, args, timeout, **kwargs):
+        """Runs a program with its output dropped and waits for its own end (see stop_process): the exit code, or
+        None when it overstayed and was killed. A Windows program's exit code is never a signal; seldom, under
+        load, Wine's loader is killed (-9) around a very short run. That is Wine's, so such a run is made once
+        more, and said."""
+        for attempt in range(2):
+            proc = self.popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
+            code = self.stop_process(proc, timeout)
+            if code is None or code >= 0 or attempt:
+                return code
+            print(f"wine was killed by signal {-code}; running {args[1:2]} once more", file=sys.stderr)
+        return code
+
     def wait_wineserver(self, timeout):
         try:
             subprocess.run(["wineserver", "-w"], env=self.env, timeout=timeout,

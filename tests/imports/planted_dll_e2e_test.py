@@ -11,14 +11,11 @@ import argparse
 import glob
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import time
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from wine_env import WineEnv  # noqa: E402
+from world import WineWorld  # noqa: E402
 from lifetime import unittest_main  # noqa: E402
 
 ARGS = None
@@ -27,28 +24,16 @@ ARGS = None
 # loads the program's imports, before any code of ours runs. Windows takes what a known DLL imports from the
 # system folder, and the programs themselves import only known DLLs (tests/imports/allowed_dlls.txt).
 NAMES = ["wininet", "gdiplus", "uxtheme", "dwmapi", "cryptbase", "userenv"]
-RUN_BOUND_SECONDS = 240
 
 
-class PlantedDlls(unittest.TestCase):
+class PlantedDlls(WineWorld):
+    WORK_PREFIX = "tvl-planted-"
+
     @classmethod
-    def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="tvl-planted-")
-        cls.env = WineEnv(keep_z=False)
-        try:
-            cls.env.start()
-            cls.drive = cls.env.use_fresh_d(cls.work)
-        except BaseException:
-            cls.env.stop()
-            shutil.rmtree(cls.work, ignore_errors=True)
-            raise
+    def prepare_world(cls):
+        cls.drive = cls.env.use_fresh_d(cls.work)
         base = cls.env.env.get("WINEDLLOVERRIDES", "")
         cls.overrides = {"WINEDLLOVERRIDES": ",".join(NAMES) + "=n,b" + (";" + base if base else "")}
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.env.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
 
     def plant(self, folder):
         os.makedirs(folder, exist_ok=True)
@@ -66,11 +51,7 @@ class PlantedDlls(unittest.TestCase):
         return self.env.host_path(out.decode("utf-8", "replace").strip())
 
     def run_bounded(self, args, cwd=None):
-        proc = self.env.popen(args, env=self.overrides, cwd=cwd, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-        code = self.env.stop_process(proc, RUN_BOUND_SECONDS)
-        self.assertIsNotNone(code, f"{args} did not end by itself")
-        return code
+        return self.run_to_end(*args, env=self.overrides, cwd=cwd)
 
     def test_no_planted_dll_is_loaded_by_the_installer_or_the_uninstaller(self):
         downloads = os.path.join(self.env.c_drive(), "Downloads")

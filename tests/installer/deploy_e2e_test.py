@@ -12,7 +12,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 import zipfile
 
@@ -21,10 +20,9 @@ from carried_resources import PAYLOAD, with_checksum_recorded  # noqa: E402
 from fake_services import BuildSettings, FakeServices  # noqa: E402
 from folders import folder_tree  # noqa: E402
 from report_hosts import route_build_report_hosts  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from world import WineWorld  # noqa: E402
 
 ARGS = None
-RUN_BOUND_SECONDS = 240
 CLONE_NEWNS = 0x00020000
 PRIVATE_MOUNTS = None  # why the full-drive case cannot run, or None when it can
 
@@ -48,47 +46,27 @@ def read_log(path):
     return data.decode("utf-8")  # fails the test on anything but UTF-8
 
 
-class Deploy(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="tvl-deploy-")
-        cls.env = WineEnv(keep_z=False)
-        try:
-            cls.env.start()
-            cls.exe_folder = os.path.join(cls.env.c_drive(), "inst")
-            cls.log_folder = os.path.join(cls.env.c_drive(), "my logs")
-            os.makedirs(cls.exe_folder)
-            os.makedirs(cls.log_folder)
-        except BaseException:
-            cls.env.stop()
-            shutil.rmtree(cls.work, ignore_errors=True)
-            raise
-        cls.archive = zipfile.ZipFile(ARGS.payload)
-        cls.exe = os.path.join(cls.exe_folder, "TvlInstall_abc.exe")
-        shutil.copyfile(ARGS.exe, cls.exe)
+class Deploy(WineWorld):
+    WORK_PREFIX = "tvl-deploy-"
 
     @classmethod
-    def tearDownClass(cls):
-        cls.env.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
+    def programs(cls):
+        return {"TvlInstall_abc.exe": ARGS.exe}
+
+    @classmethod
+    def prepare_world(cls):
+        cls.log_folder = os.path.join(cls.env.c_drive(), "my logs")
+        os.makedirs(cls.log_folder)
+        cls.archive = zipfile.ZipFile(ARGS.payload)
+        cls.exe_folder = cls.inst
+        cls.exe = os.path.join(cls.inst, "TvlInstall_abc.exe")
 
     def setUp(self):
-        self.drive = self.env.use_fresh_d(self.work)
-        self.env.kill_wine()
+        self.fresh_d()
 
     def run_installer(self, *args, exe=None):
         """Runs an installer copy inside c:\\inst and returns its exit code."""
-        name = os.path.basename(exe or self.exe)
-        for _ in range(2):
-            proc = self.env.popen(["wine", "C:\\inst\\" + name, *args],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            code = self.env.stop_process(proc, RUN_BOUND_SECONDS)
-            self.assertIsNotNone(code, f"the installer did not end by itself within {RUN_BOUND_SECONDS} s")
-            # Seldom, under load, Wine's loader is killed around a short run; that is Wine's, so once more.
-            if code >= 0:
-                return code
-            print(f"wine was killed by signal {-code}; running once more", file=sys.stderr)
-        return code
+        return self.run_to_end("wine", self.installer_path(os.path.basename(exe or self.exe)), *args)
 
     def assert_payload_in(self, folder):
         expected = {info.filename for info in self.archive.infolist()}

@@ -16,9 +16,7 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
@@ -27,11 +25,10 @@ from carried_resources import (AGREEMENT, IMAGE_PACK, PAYLOAD, SKIN_PACK, flippe
 from fake_services import FakeServices  # noqa: E402
 from folders import folder_tree  # noqa: E402
 from lifetime import unittest_main  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from world import WineWorld  # noqa: E402
 from wizard_driver import QUESTION_CAPTION, Wizard, wine_processes  # noqa: E402
 
 ARGS = None
-RUN_BOUND_SECONDS = 240
 UNINSTALL_ENTRY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\塔沃拉软件助手"
 DAMAGE = "exit code 2: the installer is damaged: "
 
@@ -48,19 +45,12 @@ def entry_offsets(payload_path):
     return first, last.header_offset + 30 + name_length + extra_length
 
 
-class DamagedInstaller(unittest.TestCase):
+class DamagedInstaller(WineWorld):
+    WORK_PREFIX = "tvl-damaged-"
+
     @classmethod
-    def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="tvl-damaged-")
-        cls.env = WineEnv(keep_z=False)
-        try:
-            cls.env.start()
-            cls.exe_folder = os.path.join(cls.env.c_drive(), "inst")
-            os.makedirs(cls.exe_folder)
-        except BaseException:
-            cls.env.stop()
-            shutil.rmtree(cls.work, ignore_errors=True)
-            raise
+    def prepare_world(cls):
+        cls.exe_folder = cls.inst
         with open(ARGS.exe, "rb") as f:
             cls.good = f.read()
         cls.carried = rcdata(cls.good)
@@ -68,15 +58,8 @@ class DamagedInstaller(unittest.TestCase):
             assert number in cls.carried, f"resource {number} not found in the installer"
         cls.first_entry, cls.last_entry_data = entry_offsets(ARGS.payload)
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.env.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
-
     def setUp(self):
-        self.drive = self.env.use_fresh_d(self.work)
-        self.env.kill_wine()
-        self.install_dir = os.path.join(self.drive, "tarvola")
+        self.fresh_d()
 
     def tearDown(self):
         self.env.kill_wine()
@@ -92,13 +75,7 @@ class DamagedInstaller(unittest.TestCase):
         log = os.path.join(self.exe_folder, "run.log")
         if os.path.exists(log):
             os.remove(log)
-        for _ in range(2):
-            proc = self.env.popen(["wine", exe, *args, "/LOG=C:\\inst\\run.log"], env=env or {},
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            code = self.env.stop_process(proc, RUN_BOUND_SECONDS)
-            self.assertIsNotNone(code, f"the installer did not end by itself within {RUN_BOUND_SECONDS} s")
-            if code >= 0:  # Wine's loader killed around a very short run: tried once more
-                break
+        code = self.run_to_end("wine", exe, *args, "/LOG=C:\\inst\\run.log", env=env)
         lines = []
         if os.path.exists(log):
             with open(log, "rb") as f:
@@ -119,7 +96,7 @@ class DamagedInstaller(unittest.TestCase):
     def assert_last_line(self, lines, *fragments):
         self.assertTrue(lines, "no log written")
         for fragment in fragments:
-            self.assertIn(fragment, lines[-1], f"the log's last line; the log:\n" + "\n".join(lines))
+            self.assertIn(fragment, lines[-1], "the log's last line; the log:\n" + "\n".join(lines))
 
     # -- cases ----------------------------------------------------------------------------------------------------
     def test_a_damaged_copy_writes_nothing_and_names_what_is_damaged(self):

@@ -10,10 +10,10 @@ import os
 import shutil
 import sys
 import tempfile
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from wine_env import WineEnv, program_files_name  # noqa: E402
+from wine_env import program_files_name  # noqa: E402
+from world import WineWorld  # noqa: E402
 from lifetime import unittest_main  # noqa: E402
 
 ARGS = None
@@ -27,30 +27,14 @@ def whole_gb_choices(path):
     return {round(blocks * stat.f_frsize / GB, 1) // 1 for blocks in (stat.f_bavail, stat.f_bfree)}
 
 
-class InstallerProbe(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folders = tempfile.mkdtemp(prefix="tvl-drives-")
-        cls.env = WineEnv(keep_z=False)
-        try:
-            cls.env.start()
-            cls.probe_folder = os.path.join(cls.env.c_drive(), "probe")
-            os.makedirs(cls.probe_folder)
-        except BaseException:
-            cls.env.stop()
-            shutil.rmtree(cls.folders, ignore_errors=True)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.env.stop()
-        shutil.rmtree(cls.folders, ignore_errors=True)
+class InstallerProbe(WineWorld):
+    WORK_PREFIX = "tvl-drives-"
 
     def probe(self, name="installer_probe.exe", args=()):
-        path = os.path.join(self.probe_folder, name)
+        path = os.path.join(self.inst, name)
         if not os.path.exists(path):
             shutil.copy(ARGS.probe, path)
-        result = self.env.run(["wine", "C:\\probe\\" + name, *args], timeout=120, check=True)
+        result = self.env.run(["wine", "C:\\inst\\" + name, *args], timeout=120, check=True)
         values = {}
         for line in result.stdout.decode("gbk").splitlines():
             key, _, value = line.partition("=")
@@ -63,7 +47,7 @@ class InstallerProbe(unittest.TestCase):
         self.env.kill_wine()
 
     def folder(self, name, parent=None):
-        path = tempfile.mkdtemp(prefix=name + "-", dir=parent or self.folders)
+        path = tempfile.mkdtemp(prefix=name + "-", dir=parent or self.work)
         self.addCleanup(shutil.rmtree, path, True)
         return path
 

@@ -12,19 +12,16 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from folders import folder_tree  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from world import RUN_BOUND_SECONDS, WineWorld  # noqa: E402
 from wizard_driver import wine_processes  # noqa: E402
 from lifetime import unittest_main  # noqa: E402
 
 ARGS = None
-RUN_BOUND_SECONDS = 240
 KILL_POINTS = 20
 PARTIAL_SUFFIX = ".tvl-partial"
 # What the installer writes into the folder beside the payload in a silent install without tags.
@@ -35,36 +32,22 @@ def old_bytes(name):
     return b"an older version of " + name.encode()
 
 
-class Interruptions(unittest.TestCase):
+class Interruptions(WineWorld):
+    WORK_PREFIX = "tvl-interrupt-"
+
     @classmethod
-    def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="tvl-interrupt-")
-        cls.env = WineEnv(keep_z=False)
-        try:
-            cls.env.start()
-            os.makedirs(os.path.join(cls.env.c_drive(), "inst"))
-            shutil.copyfile(ARGS.exe, os.path.join(cls.env.c_drive(), "inst", "TvlInstall.exe"))
-        except BaseException:
-            cls.env.stop()
-            shutil.rmtree(cls.work, ignore_errors=True)
-            raise
+    def programs(cls):
+        return {"TvlInstall.exe": ARGS.exe}
+
+    @classmethod
+    def prepare_world(cls):
         archive = zipfile.ZipFile(ARGS.payload)
         cls.payload = {info.filename: archive.read(info) for info in archive.infolist() if not info.is_dir()}
         cls.folders = {info.filename for info in archive.infolist() if info.is_dir()}
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.env.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
-
     def setUp(self):
         self.env.kill_wine()
         self.env.use_only_drives()
-
-    def use_drive(self, path):
-        """path becomes d:, so the default install folder is D:\\tarvola."""
-        self.env.set_drive("d", path)
-        self.install_dir = os.path.join(path, "tarvola")
 
     def host(self, name):
         return os.path.join(self.install_dir, *name.split("/"))
@@ -74,9 +57,7 @@ class Interruptions(unittest.TestCase):
                               stderr=subprocess.DEVNULL)
 
     def run_installer(self, *options):
-        code = self.env.stop_process(self.start_installer(*options), RUN_BOUND_SECONDS)
-        self.assertIsNotNone(code, "the installer did not end by itself")
-        return code
+        return self.run_to_end("wine", self.installer_path("TvlInstall.exe"), "/s", *options)
 
     def kill_installer(self, proc):
         for pid in wine_processes(self.env, "TvlInstall.exe"):
@@ -130,7 +111,7 @@ class Interruptions(unittest.TestCase):
 
     # -- cases ----------------------------------------------------------------------------------------------------
     def test_killed_at_many_moments_over_an_earlier_installation(self):
-        self.use_drive(tempfile.mkdtemp(prefix="d-", dir=self.work))
+        self.fresh_d()
         self.assertEqual(self.run_installer(), 0)
         files = len(self.payload)
         # From the first change on to the last files: spread over the unpacking by how far it got.

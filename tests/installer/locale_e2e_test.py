@@ -18,7 +18,6 @@ own name or are refused with the folder message, never turned into "?"."""
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import threading
@@ -28,18 +27,17 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from fake_services import BuildSettings, FakeServices, decipher_hex  # noqa: E402
-from folders import folder_tree  # noqa: E402
 from lifetime import unittest_main, without_display  # noqa: E402
 from wine_env import WineEnv  # noqa: E402
 from wizard_driver import (EDIT_HOST_CAPTION, QUESTION_CAPTION, Region, Screen, Wizard, artwork,  # noqa: E402
                            wait_until)
+from world import INSTALLER_WRITES, assert_payload_in  # noqa: E402
 
 ARGS = None
 RUN_BOUND_SECONDS = 240
 # AID 中文 and BID 渠道 (lowered, as ASCII only), PID 34.
 TAGGED_NAME = "TvlInstall_中文_bid_渠道_p_34.exe"
 LOGIN_CONFIG = "[SignIn]\r\nBID=渠道\r\nAID=中文\r\nPID=34\r\n".encode("gbk")
-INSTALLER_WRITES = {"TvlInstall.lst", "LoginConfig.ini", "TvlIs.ini", "Promotion.ini", "塔沃拉软件助手.lnk"}
 # Fields that differ between two runs whatever the locale: the screen (set apart on purpose) and the promotion's
 # made-up address.
 RUN_FIELDS = {"Screensize", "clientResolution", "ipAddress"}
@@ -66,8 +64,7 @@ class Row:
         self.env = WineEnv(keep_z=False, locale=self.locale, fonts=self.fonts, screen=self.screen)
         self.env.start()
         os.makedirs(os.path.join(self.env.c_drive(), "inst"))
-        self.drive = tempfile.mkdtemp(prefix=f"d-{self.name}-", dir=work)
-        self.env.use_only_drives(d=self.drive)
+        self.drive = self.env.use_fresh_d(work)
         # Without the locale on the machine Wine would quietly run in code page 1252, and the rows would not differ.
         acp = self.env.run(["wine", "reg", "query", r"HKLM\System\CurrentControlSet\Control\Nls\CodePage",
                             "/v", "ACP"], timeout=60, check=True).stdout.decode(errors="replace").split()
@@ -76,9 +73,7 @@ class Row:
 
     def install_silently(self):
         shutil.copyfile(ARGS.exe, os.path.join(self.env.c_drive(), "inst", TAGGED_NAME))
-        proc = self.env.popen(["wine", "C:\\inst\\" + TAGGED_NAME, "/s"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.exit_code = self.env.stop_process(proc, RUN_BOUND_SECONDS)
+        self.exit_code = self.env.run_to_end(["wine", "C:\\inst\\" + TAGGED_NAME, "/s"], RUN_BOUND_SECONDS)
         self.folder = os.path.join(self.drive, "tarvola")
         path = os.path.join(self.folder, "LoginConfig.ini")
         if os.path.exists(path):
@@ -174,14 +169,7 @@ class AnyLocale(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
 
     def assert_payload_installed(self, folder):
-        expected = {info.filename for info in self.archive.infolist()}
-        tree = folder_tree(folder)
-        self.assertEqual(expected - tree, set(), "payload entries missing")
-        self.assertLessEqual(tree - expected, INSTALLER_WRITES, "files beside the payload")
-        for info in self.archive.infolist():
-            if not info.is_dir():
-                with open(os.path.join(folder, *info.filename.split("/")), "rb") as f:
-                    self.assertEqual(f.read(), self.archive.read(info), f"{info.filename} differs from the payload")
+        assert_payload_in(self, self.archive, folder, INSTALLER_WRITES)
 
     # -- the silent installs of both rows --------------------------------------------------------------------------
     def test_login_config_holds_the_same_code_page_936_bytes_on_both(self):

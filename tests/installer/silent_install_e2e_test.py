@@ -14,21 +14,17 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from fake_services import BuildSettings, FakeServices, decipher_hex, unpack_packed_data  # noqa: E402
 from folders import folder_tree  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from world import WineWorld  # noqa: E402
 from carried_resources import PAYLOAD, with_checksum_recorded  # noqa: E402
 from lifetime import unittest_main  # noqa: E402
 
 ARGS = None
-# The install, the report attempt against services that are down, and the process end.
-RUN_BOUND_SECONDS = 240
 ESCAPING_NAME = b"../escaped1.ini"
 
 
@@ -54,31 +50,17 @@ def patched_installer(folder, name, old, new):
     return path
 
 
-class SilentInstall(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="tvl-silent-")
-        cls.env = WineEnv(keep_z=False)
-        try:
-            cls.env.start()
-            cls.exe_folder = os.path.join(cls.env.c_drive(), "inst")
-            os.makedirs(cls.exe_folder)
-        except BaseException:
-            cls.env.stop()
-            shutil.rmtree(cls.work, ignore_errors=True)
-            raise
-        cls.archive = zipfile.ZipFile(ARGS.payload)
+class SilentInstall(WineWorld):
+    WORK_PREFIX = "tvl-silent-"
 
     @classmethod
-    def tearDownClass(cls):
-        cls.env.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
+    def prepare_world(cls):
+        cls.exe_folder = cls.inst
+        cls.archive = zipfile.ZipFile(ARGS.payload)
 
     def setUp(self):
         # A fresh d: for each case, and no other drive than c: the default install folder is then D:\tarvola.
-        self.drive = self.env.use_fresh_d(self.work)
-        self.env.kill_wine()
-        self.install_dir = os.path.join(self.drive, "tarvola")
+        self.fresh_d()
 
     def copy_installer(self, name):
         path = os.path.join(self.exe_folder, name)
@@ -86,19 +68,9 @@ class SilentInstall(unittest.TestCase):
         return path
 
     def run_installer(self, path, *args):
-        """Runs an installer copy inside c:\\inst and returns its exit code and how long it took. Only the
-        installer's own end counts: a program it started may outlive it and keep its output handles open."""
-        for attempt in range(2):
-            start = time.monotonic()
-            proc = self.env.popen(["wine", "C:\\inst\\" + os.path.basename(path), *args],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            code = self.env.stop_process(proc, RUN_BOUND_SECONDS)
-            self.assertIsNotNone(code, f"the installer did not end by itself within {RUN_BOUND_SECONDS} s")
-            # A Windows program's exit code is never a signal. Seldom, under load, Wine's loader is killed
-            # (-9) around a very short run; that is Wine's, so the run is tried once more.
-            if code >= 0:
-                break
-            print(f"wine was killed by signal {-code}; running once more", file=sys.stderr)
+        """Runs an installer copy inside c:\\inst and returns its exit code and how long it took."""
+        start = time.monotonic()
+        code = self.run_to_end("wine", self.installer_path(os.path.basename(path)), *args)
         return code, time.monotonic() - start
 
     def assert_payload_installed(self):

@@ -6,16 +6,13 @@ uninstaller that gives way to an installation."""
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from lifetime import unittest_main  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from world import WineWorld  # noqa: E402
 from wizard_driver import MAIN_CAPTION, QUESTION_CAPTION, Wizard, wait_until, wine_processes  # noqa: E402
 
 ARGS = None
@@ -26,29 +23,15 @@ LOG = "C:\\inst\\install.log"
 UNINSTALLER_ANOTHER_RUNS = 4
 
 
-class SingleInstance(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="tvl-single-")
-        cls.env = WineEnv(keep_z=False)
-        try:
-            cls.env.start()
-            cls.inst = os.path.join(cls.env.c_drive(), "inst")
-            os.makedirs(cls.inst)
-            shutil.copyfile(ARGS.exe, os.path.join(cls.inst, "TvlInstall.exe"))
-            shutil.copyfile(ARGS.holder, os.path.join(cls.inst, "lock_holder.exe"))
-        except BaseException:
-            cls.env.stop()
-            shutil.rmtree(cls.work, ignore_errors=True)
-            raise
+class SingleInstance(WineWorld):
+    WORK_PREFIX = "tvl-single-"
 
     @classmethod
-    def tearDownClass(cls):
-        cls.env.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
+    def programs(cls):
+        return {"TvlInstall.exe": ARGS.exe, "lock_holder.exe": ARGS.holder}
 
     def setUp(self):
-        self.drive = self.env.use_fresh_d(self.work)
+        self.fresh_d()
         self.holder = None
 
     def tearDown(self):

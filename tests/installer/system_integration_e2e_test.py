@@ -11,19 +11,16 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from folders import folder_tree  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from world import WineWorld  # noqa: E402
 from wizard_driver import wine_processes  # noqa: E402
 from lifetime import unittest_main  # noqa: E402
 
 ARGS = None
-RUN_BOUND_SECONDS = 240
 NAME = "塔沃拉软件助手"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 RUN_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
@@ -59,25 +56,16 @@ def lnk_fields(path):
     return fields
 
 
-class SystemIntegration(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="tvl-sysint-")
-        cls.env = WineEnv(keep_z=False)
-        try:
-            cls.env.start()
-            cls.exe_folder = os.path.join(cls.env.c_drive(), "inst")
-            os.makedirs(cls.exe_folder)
-            shutil.copyfile(ARGS.exe, os.path.join(cls.exe_folder, "TvlInstall.exe"))
-        except BaseException:
-            cls.env.stop()
-            shutil.rmtree(cls.work, ignore_errors=True)
-            raise
+class SystemIntegration(WineWorld):
+    WORK_PREFIX = "tvl-sysint-"
 
     @classmethod
-    def tearDownClass(cls):
-        cls.env.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
+    def programs(cls):
+        return {"TvlInstall.exe": ARGS.exe}
+
+    @classmethod
+    def prepare_world(cls):
+        cls.exe_folder = cls.inst
 
     def setUp(self):
         self.env.set_version("win7")
@@ -123,14 +111,7 @@ class SystemIntegration(unittest.TestCase):
                             "Microsoft", "Internet Explorer", "Quick Launch")
 
     def run_installer(self, *args, cwd=None):
-        for _ in range(2):
-            proc = self.env.popen(["wine", "C:\\inst\\TvlInstall.exe", *args],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=cwd)
-            code = self.env.stop_process(proc, RUN_BOUND_SECONDS)
-            self.assertIsNotNone(code, "the installer did not end by itself")
-            if code >= 0:
-                return code
-        return code
+        return self.run_to_end("wine", self.installer_path("TvlInstall.exe"), *args, cwd=cwd)
 
     def c_drive_files(self):
         """Drive C's files, less what WinINet keeps on the report's behalf (its cache, cookies and history are the

@@ -15,8 +15,6 @@ import re
 import shutil
 import stat
 import sys
-import tempfile
-import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
@@ -24,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import silent_install_e2e_test as silent  # noqa: E402
 from deploy_e2e_test import read_log  # noqa: E402
 from lifetime import unittest_main  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from world import WineWorld  # noqa: E402
 
 ARGS = None
 INSTALLER = "TvlInstall_ABC_bid_12_p_34.exe"
@@ -48,44 +46,29 @@ def snapshot(root):
     return found
 
 
-class UpgradeOverLinks(unittest.TestCase):
+class UpgradeOverLinks(WineWorld):
     run_installer = silent.SilentInstall.run_installer
     copy_installer = silent.SilentInstall.copy_installer
 
+    WORK_PREFIX = "tvl-links-"
+
     @classmethod
-    def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="tvl-links-")
-        cls.env = WineEnv(keep_z=False)
-        try:
-            cls.env.start()
-            cls.exe_folder = os.path.join(cls.env.c_drive(), "inst")
-            cls.log_folder = os.path.join(cls.env.c_drive(), "logs")
-            os.makedirs(cls.exe_folder)
-            os.makedirs(cls.log_folder)
-        except BaseException:
-            cls.env.stop()
-            shutil.rmtree(cls.work, ignore_errors=True)
-            raise
+    def prepare_world(cls):
+        cls.exe_folder = cls.inst
+        cls.log_folder = os.path.join(cls.env.c_drive(), "logs")
+        os.makedirs(cls.log_folder)
         cls.archive = zipfile.ZipFile(ARGS.payload)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.env.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
-
-    def fresh_drive(self):
-        self.drive = self.env.use_fresh_d(self.work)
-        self.env.kill_wine()
-        self.install_dir = os.path.join(self.drive, "tarvola")
 
     def payload_file(self, name):
         return self.archive.read(name.replace(os.sep, "/"))
 
     def test_nothing_is_written_through_what_was_planted(self):
         # The earlier installation, made once by the installer and copied for each row.
-        self.fresh_drive()
+        self.fresh_d()
         installer = self.copy_installer(INSTALLER)
-        code, seconds = self.run_installer(installer, "/s")
+        # The folder is named rather than left to the default: under load Wine once showed the fresh d: as no fixed
+        # drive to a run right after the restart, and the default became Program Files.
+        code, seconds = self.run_installer(installer, "/s", "/D=D:\\tarvola")
         self.assertEqual(code, 0)
         print(f"first install: {seconds:.1f} s", file=sys.stderr)
         installed = os.path.join(self.work, "installed")
@@ -140,7 +123,7 @@ class UpgradeOverLinks(unittest.TestCase):
         ]
         for index, (name, plant, expected_code, log_fragment, payload_target, text_kept_out) in enumerate(rows):
             with self.subTest(name):
-                self.fresh_drive()
+                self.fresh_d()
                 shutil.copytree(installed, self.install_dir, symlinks=True)
                 outside = os.path.join(self.drive, "outside")
                 os.makedirs(outside)
@@ -153,7 +136,7 @@ class UpgradeOverLinks(unittest.TestCase):
                 os.link(os.path.join(outside, "main.ini"), os.path.join(self.install_dir, "notes.dat"))
                 before = snapshot(outside)
                 log_name = f"row{index}.log"
-                code, seconds = self.run_installer(installer, "/s", "/LOG=C:\\logs\\" + log_name)
+                code, seconds = self.run_installer(installer, "/s", "/D=D:\\tarvola", "/LOG=C:\\logs\\" + log_name)
                 log = read_log(os.path.join(self.log_folder, log_name))
                 print(f"{name}: {seconds:.1f} s", file=sys.stderr)
 
@@ -191,7 +174,7 @@ class UpgradeOverLinks(unittest.TestCase):
                     self.assertIsNone(protected, log)
 
         # A folder the uninstall entry does not name keeps its permissions, whatever TvlInstall.lst it holds.
-        self.fresh_drive()
+        self.fresh_d()
         chosen = os.path.join(self.drive, "chosen")
         shutil.copytree(installed, chosen, symlinks=True)
         code, _ = self.run_installer(installer, "/s", "/D=D:\\chosen", "/LOG=C:\\logs\\chosen.log")

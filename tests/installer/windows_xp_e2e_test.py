@@ -10,49 +10,40 @@ Wine runs a 32-bit prefix with 32-bit Wine only, so this needs a machine whose k
 import argparse
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
-import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from fake_services import FakeServices  # noqa: E402
 from folders import folder_tree  # noqa: E402
-from lifetime import unittest_main, without_display  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from lifetime import unittest_main  # noqa: E402
+from world import WineWorld  # noqa: E402
 from wizard_driver import QUESTION_CAPTION, Wizard  # noqa: E402
 
 ARGS = None
 INSTALLER = "C:\\inst\\TvlInstall_ABC_bid_12_p_34.exe"
 UNINSTALL_ENTRY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\塔沃拉软件助手"
-RUN_BOUND_SECONDS = 240
 
 
-class WindowsXp(unittest.TestCase):
+class WindowsXp(WineWorld):
+    WORK_PREFIX = "tvl-xp-"
+    ENV_OPTIONS = {"arch": "win32", "version": "winxp"}
+    PRIVATE_DISPLAY = True
+
     @classmethod
-    def setUpClass(cls):
-        cls.env = WineEnv(arch="win32", version="winxp", keep_z=False)
-        cls.fake = FakeServices.from_build(ARGS.build)
-        with without_display():
-            try:
-                cls.env.start()
-                # c: alone: the default folder is then the one under Program Files.
-                cls.env.use_only_drives()
-                cls.env.kill_wine()
-                os.makedirs(os.path.join(cls.env.c_drive(), "inst"))
-                shutil.copyfile(ARGS.exe, cls.env.host_path(INSTALLER))
-                cls.fake.start()
-            except BaseException:
-                cls.tearDownClass()
-                raise
+    def programs(cls):
+        return {"TvlInstall_ABC_bid_12_p_34.exe": ARGS.exe}
+
+    @classmethod
+    def reporting_build(cls):
+        return ARGS.build
+
+    @classmethod
+    def prepare_world(cls):
+        # c: alone: the default folder is then the one under Program Files.
+        cls.env.use_only_drives()
+        cls.env.kill_wine()
         cls.archive = zipfile.ZipFile(ARGS.payload)
         cls.install_dir = os.path.join(cls.env.c_drive(), "Program Files", "tarvola")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.fake.stop()
-        cls.env.stop()
 
     def setUp(self):
         shutil.rmtree(self.install_dir, ignore_errors=True)
@@ -66,9 +57,7 @@ class WindowsXp(unittest.TestCase):
 
     def test_silent_install_into_program_files_with_entry_and_reports(self):
         log = os.path.join(self.env.c_drive(), "xp-install.log")
-        proc = self.env.popen(["wine", INSTALLER, "/s", "/LOG=C:\\xp-install.log"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        code = self.env.stop_process(proc, RUN_BOUND_SECONDS)
+        code = self.run_to_end("wine", INSTALLER, "/s", "/LOG=C:\\xp-install.log")
         with open(log, "rb") as f:
             log_text = f.read().decode("utf-8")
         self.assertEqual(code, 0, log_text)

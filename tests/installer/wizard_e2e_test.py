@@ -13,15 +13,12 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
-import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from fake_services import FakeServices  # noqa: E402
 from folders import folder_tree  # noqa: E402
-from lifetime import unittest_main, without_display  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from lifetime import unittest_main  # noqa: E402
+from world import WineWorld, assert_payload_in  # noqa: E402
 from wizard_driver import (EDIT_HOST_CAPTION, MAIN_PROGRAM, QUESTION_CAPTION, BLACK, Wizard, artwork,  # noqa: E402
                            icon_file_images, icon_matches, walk_to_finish, wait_until, wine_processes)
 
@@ -41,37 +38,28 @@ def reddish_share(picture):
     return red / (picture.width * picture.height)
 
 
-class InstallerWizard(unittest.TestCase):
+class InstallerWizard(WineWorld):
+    WORK_PREFIX = "tvl-wizard-"
+    PRIVATE_DISPLAY = True
+
     @classmethod
-    def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="tvl-wizard-")
+    def programs(cls):
+        return {"TvlInstall.exe": ARGS.exe}
+
+    @classmethod
+    def reporting_build(cls):
+        return ARGS.build
+
+    @classmethod
+    def prepare_world(cls):
         cls.shots = ARGS.screenshots or os.path.join(cls.work, "screenshots")
         shutil.rmtree(cls.shots, ignore_errors=True)
         os.makedirs(cls.shots)
-        # A private display whatever the caller has: no window manager moves or decorates the page, no other
-        # program's window covers it, and the pointer and focus are only this test's.
-        cls.env = WineEnv(keep_z=False)
-        cls.fake = FakeServices.from_build(ARGS.build)
-        with without_display():
-            try:
-                cls.env.start()
-                os.makedirs(os.path.join(cls.env.c_drive(), "inst"))
-                shutil.copyfile(ARGS.exe, cls.env.host_path(INSTALLER))
-                cls.fake.start()
-            except BaseException:
-                cls.tearDownClass()
-                raise
         cls.archive = zipfile.ZipFile(ARGS.payload)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.fake.stop()
-        cls.env.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
 
     def setUp(self):
         # Only c: and a fresh d:, so the default install folder is D:\tarvola and nothing reaches the host.
-        self.drive = self.env.use_fresh_d(self.work)
+        self.fresh_d()
         self.fake.clear()
         self.wizard = None
 
@@ -90,14 +78,7 @@ class InstallerWizard(unittest.TestCase):
         self.wizard.shot().save(os.path.join(self.shots, name + ".png"))
 
     def assert_payload_installed(self, folder):
-        expected = {info.filename for info in self.archive.infolist()}
-        tree = folder_tree(folder)
-        self.assertEqual(expected - tree, set(), "payload entries missing")
-        self.assertLessEqual(tree - expected, INSTALLER_WRITES, "files beside the payload")
-        for info in self.archive.infolist():
-            if not info.is_dir():
-                with open(os.path.join(folder, *info.filename.split("/")), "rb") as f:
-                    self.assertEqual(f.read(), self.archive.read(info), f"{info.filename} differs from the payload")
+        assert_payload_in(self, self.archive, folder, INSTALLER_WRITES)
 
     def no_question(self):
         if self.wizard.windows_named(QUESTION_CAPTION):

@@ -14,14 +14,11 @@ import os
 import re
 import shutil
 import sys
-import tempfile
-import unittest
 from typing import NamedTuple
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from fake_services import FakeServices  # noqa: E402
-from lifetime import unittest_main, without_display  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from lifetime import unittest_main  # noqa: E402
+from world import WineWorld  # noqa: E402
 from wizard_driver import (AGREEMENT_CAPTION, EDIT_HOST_CAPTION, MAIN_PROGRAM, QUESTION_CAPTION, Region,  # noqa: E402
                            Wizard, artwork, wait_until, wine_processes)
 
@@ -55,34 +52,26 @@ def inner(region):
     return Region(1, 1, region.width - 2, region.height - 2)
 
 
-class KeyboardWizard(unittest.TestCase):
+class KeyboardWizard(WineWorld):
+    WORK_PREFIX = "tvl-keys-"
+    PRIVATE_DISPLAY = True
+
     @classmethod
-    def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="tvl-keys-")
+    def programs(cls):
+        return {"TvlInstall.exe": ARGS.exe, "accessible_probe.exe": ARGS.accessible_probe}
+
+    @classmethod
+    def reporting_build(cls):
+        return ARGS.build
+
+    @classmethod
+    def prepare_world(cls):
         cls.shots = ARGS.screenshots or os.path.join(cls.work, "screenshots")
         shutil.rmtree(cls.shots, ignore_errors=True)
         os.makedirs(cls.shots)
-        cls.env = WineEnv(keep_z=False)
-        cls.fake = FakeServices.from_build(ARGS.build)
-        with without_display():
-            try:
-                cls.env.start()
-                os.makedirs(os.path.join(cls.env.c_drive(), "inst"))
-                shutil.copyfile(ARGS.exe, cls.env.host_path(INSTALLER))
-                shutil.copyfile(ARGS.accessible_probe, cls.env.host_path(READER))
-                cls.fake.start()
-            except BaseException:
-                cls.tearDownClass()
-                raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.fake.stop()
-        cls.env.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
 
     def setUp(self):
-        self.drive = self.env.use_fresh_d(self.work)
+        self.fresh_d()
         self.fake.clear()
         self.wizard = None
 

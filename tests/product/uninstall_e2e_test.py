@@ -13,51 +13,37 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from folders import folder_tree  # noqa: E402
 from lifetime import unittest_main  # noqa: E402
-from wine_env import WineEnv  # noqa: E402
+from world import WineWorld  # noqa: E402
 from wizard_driver import wine_processes  # noqa: E402
 
 ARGS = None
-RUN_BOUND_SECONDS = 240
 NAME = "塔沃拉软件助手"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + NAME
 SESSION_MANAGER = "HKLM\\System\\CurrentControlSet\\Control\\Session Manager"
 PLANTED_NAMES = ("cmd.exe", "ping.exe", "ping.bat")
 
 
-class Uninstall(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="tvl-uninstall-")
-        cls.env = WineEnv(keep_z=False)
-        try:
-            cls.env.start()
-            cls.env.set_version("win7")
-            os.makedirs(os.path.join(cls.env.c_drive(), "inst"))
-            shutil.copyfile(ARGS.exe, os.path.join(cls.env.c_drive(), "inst", "TvlInstall.exe"))
-            echoed = cls.env.run(["wine", "cmd", "/c", "echo %TEMP%"], timeout=60, check=True)
-            cls.user_temp = cls.env.host_path(echoed.stdout.decode().strip())
-            cls.system_temp = os.path.join(cls.env.c_drive(), "windows", "temp")
-        except BaseException:
-            cls.env.stop()
-            shutil.rmtree(cls.work, ignore_errors=True)
-            raise
+class Uninstall(WineWorld):
+    WORK_PREFIX = "tvl-uninstall-"
 
     @classmethod
-    def tearDownClass(cls):
-        cls.env.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
+    def programs(cls):
+        return {"TvlInstall.exe": ARGS.exe}
+
+    @classmethod
+    def prepare_world(cls):
+        cls.env.set_version("win7")
+        echoed = cls.env.run(["wine", "cmd", "/c", "echo %TEMP%"], timeout=60, check=True)
+        cls.user_temp = cls.env.host_path(echoed.stdout.decode().strip())
+        cls.system_temp = os.path.join(cls.env.c_drive(), "windows", "temp")
 
     def setUp(self):
-        self.drive = self.env.use_fresh_d(self.work)
-        self.install_dir = os.path.join(self.drive, "tarvola")
-        self.env.kill_wine()
+        self.fresh_d()
 
     def tearDown(self):
         self.env.kill_wine()
@@ -71,9 +57,7 @@ class Uninstall(unittest.TestCase):
 
     # -- helpers ------------------------------------------------------------
     def install(self):
-        proc = self.env.popen(["wine", "C:\\inst\\TvlInstall.exe", "/s"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.assertEqual(self.env.stop_process(proc, RUN_BOUND_SECONDS), 0)
+        self.assertEqual(self.run_to_end("wine", self.installer_path("TvlInstall.exe"), "/s"), 0)
         self.assertIn("TvlUninstall.exe", os.listdir(self.install_dir))
 
     def plant(self, folder):

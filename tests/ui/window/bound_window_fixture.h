@@ -5,13 +5,16 @@
 
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element_table.h"
+#include "ui/runtime/window_tables.h"
 #include "ui/window/window_binding.h"
 #include "ui/window/window_properties.h"
 #include "ui/window/window_property_access.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace tvl::test {
@@ -71,6 +74,53 @@ class BoundWindowTest : public testing::Test {
   std::vector<EventRecord> events;
   std::unique_ptr<TestWindow> window;
   int root = 0;
+};
+
+// One call out of a control: a state callback call 'S' (id, state, and the state's two arguments) or a window
+// notification 'N' (id, code, control kind, argument).
+struct ControlCall {
+  char kind;
+  int id;
+  int second;
+  int third;
+  int fourth;
+  friend bool operator==(const ControlCall&, const ControlCall&) = default;
+};
+
+inline void PrintTo(const ControlCall& c, std::ostream* out) {
+  *out << c.kind << "{" << c.id << ", " << c.second << ", " << c.third << ", " << c.fourth << "}";
+}
+
+// A bound window whose mouse notifications, and the calls of the state callbacks a case hands out, land in
+// `calls` in the order they were made.
+class NotifiedWindowTest : public BoundWindowTest {
+ protected:
+  void attachNotified(Layered layered) {
+    attach(layered);
+    for (int code = window_notification::kLeftDown; code <= window_notification::kMouseMove; ++code) {
+      AddNotificationHandler(code, hwnd(), MakeBoundCallable(4, [this](const CallArguments& a) {
+                               calls.push_back({'N', a[0], a[1], a[2], a[3]});
+                               return 0;
+                             }));
+    }
+  }
+
+  void TearDown() override {
+    // The table is process-wide and a later window may get this handle again.
+    if (window) {
+      std::erase_if(WindowNotificationTable(),
+                    [this](const WindowNotificationEntry& entry) { return entry.window == hwnd(); });
+    }
+  }
+
+  BoundCallable stateRecorder() {
+    return MakeBoundCallable(4, [this](const CallArguments& a) {
+      calls.push_back({'S', a[0], a[1], a[2], a[3]});
+      return 0;
+    });
+  }
+
+  std::vector<ControlCall> calls;
 };
 
 }  // namespace tvl::test

@@ -122,22 +122,9 @@ int Third(double position, double start, double length) {
   return std::clamp(static_cast<int>((position - start) * 3 / length), 0, 2);
 }
 
-// One call out of a button: a state callback call (id, state, kind, argument) or a window notification
-// (id, code, kind, argument).
-struct Call {
-  char kind;  // 'S' state callback, 'N' notification
-  int id;
-  int second;
-  int third;
-  int fourth;
-  friend bool operator==(const Call&, const Call&) = default;
-};
+using Call = ControlCall;
 
-void PrintTo(const Call& c, std::ostream* out) {
-  *out << c.kind << "{" << c.id << ", " << c.second << ", " << c.third << ", " << c.fourth << "}";
-}
-
-class ButtonTest : public BoundWindowTest {
+class ButtonTest : public NotifiedWindowTest {
  protected:
   static void SetUpTestSuite() {
     if (SkinPack().Count() == 0) SkinPack().Load(EmbeddedSkinPack());
@@ -145,26 +132,7 @@ class ButtonTest : public BoundWindowTest {
 
   void SetUp() override {
     ASSERT_EQ(SkinPack().Count(), kSkinPackEntries) << "the embedded skin pack did not load";
-    attach(Layered::Yes);
-    for (int code = window_notification::kLeftDown; code <= window_notification::kMouseMove; ++code) {
-      AddNotificationHandler(code, hwnd(), MakeBoundCallable(4, [this](const CallArguments& a) {
-                               calls.push_back({'N', a[0], a[1], a[2], a[3]});
-                               return 0;
-                             }));
-    }
-  }
-
-  void TearDown() override {
-    // The table is process-wide and a later window may get this handle again.
-    std::erase_if(WindowNotificationTable(),
-                  [this](const WindowNotificationEntry& entry) { return entry.window == hwnd(); });
-  }
-
-  BoundCallable stateRecorder() {
-    return MakeBoundCallable(4, [this](const CallArguments& a) {
-      calls.push_back({'S', a[0], a[1], a[2], a[3]});
-      return 0;
-    });
+    attachNotified(Layered::Yes);
   }
 
   Pixels picture() const {
@@ -191,7 +159,6 @@ class ButtonTest : public BoundWindowTest {
             .text = "OK", .textStyle = {.fontSize = 16}};
   }
 
-  std::vector<Call> calls;
   Button button;
 };
 

@@ -20,20 +20,7 @@
 namespace tvl::test {
 namespace {
 
-// One call out of a label: a state callback call (id, state, a, b) or a window notification
-// (id, code, control kind, argument).
-struct Call {
-  char kind;  // 'S' state callback, 'N' notification
-  int id;
-  int second;
-  int third;
-  int fourth;
-  friend bool operator==(const Call&, const Call&) = default;
-};
-
-void PrintTo(const Call& c, std::ostream* out) {
-  *out << c.kind << "{" << c.id << ", " << c.second << ", " << c.third << ", " << c.fourth << "}";
-}
+using Call = ControlCall;
 
 // The bounding box of the text ink (opaque enough and not white) inside an area of the window picture.
 struct Ink {
@@ -69,36 +56,16 @@ int Third(double position, double start, double length) {
   return std::clamp(static_cast<int>((position - start) * 3 / length), 0, 2);
 }
 
-class LabelTest : public BoundWindowTest {
+class LabelTest : public NotifiedWindowTest {
  protected:
   void SetUp() override {
-    attach(Layered::Yes);
-    for (int code = window_notification::kLeftDown; code <= window_notification::kMouseMove; ++code) {
-      AddNotificationHandler(code, hwnd(), MakeBoundCallable(4, [this](const CallArguments& a) {
-                               calls.push_back({'N', a[0], a[1], a[2], a[3]});
-                               return 0;
-                             }));
-    }
-  }
-
-  void TearDown() override {
-    // The table is process-wide and a later window may get this handle again.
-    std::erase_if(WindowNotificationTable(),
-                  [this](const WindowNotificationEntry& entry) { return entry.window == hwnd(); });
-  }
-
-  BoundCallable stateRecorder() {
-    return MakeBoundCallable(4, [this](const CallArguments& a) {
-      calls.push_back({'S', a[0], a[1], a[2], a[3]});
-      return 0;
-    });
+    attachNotified(Layered::Yes);
   }
 
   Ink ink(const Label& shown) const {
     return FindInk(hwnd(), GetRect(shown.elementId()));
   }
 
-  std::vector<Call> calls;
   Label label;
 };
 
