@@ -195,17 +195,65 @@ bool PassesThroughLink(const std::wstring& folder, const std::wstring& relative)
   return false;
 }
 
+// The install folder opened and checked on its handle (a real folder, not a link), for removing what lies in it
+// relative to that handle; invalid when it cannot be opened so or the calls relative to a folder are missing (the
+// calls by path are used then).
+tvl::UniqueFile OpenInstallFolder(const std::wstring& installFolder) {
+  return tvl::UniqueFile(tvl::OpenRealFolder(installFolder, FILE_LIST_DIRECTORY, true));
+}
+
+// The folder holding relative's last component, reached level by level from the install folder's handle, each
+// level opened relative to the one above and checked by its name and on its handle: invalid when a level is a
+// link (what lies behind it is not the product's) or missing. owned keeps a level opened here.
+HANDLE ParentFolderOf(HANDLE installFolder, const std::wstring& folderPath, const std::wstring& relative,
+                      tvl::UniqueFile& owned, std::wstring& leaf) {
+  HANDLE current = installFolder;
+  std::size_t start = 0;
+  for (std::size_t slash = relative.find(L'\\'); slash != std::wstring::npos; slash = relative.find(L'\\', start)) {
+    tvl::UniqueFile next(tvl::OpenRealFolderIn(current, relative.substr(start, slash - start), FILE_LIST_DIRECTORY,
+                                               folderPath + L"\\" + relative.substr(0, slash)));
+    if (!next) return INVALID_HANDLE_VALUE;
+    owned = std::move(next);
+    current = owned.get();
+    start = slash + 1;
+  }
+  leaf = relative.substr(start);
+  return current;
+}
+
+// Removes relative (a file or a folder) as a name, relative to the checked folders above it: nothing is removed
+// through a link, and a link goes without what it leads to. True when it is gone or was never made; false when it
+// stays (in use, a folder not empty, behind a link).
+bool RemoveInFolder(HANDLE installFolder, const std::wstring& folderPath, const std::wstring& relative,
+                    bool& behindLink) {
+  tvl::UniqueFile owned;
+  std::wstring leaf;
+  HANDLE parent = ParentFolderOf(installFolder, folderPath, relative, owned, leaf);
+  behindLink = parent == INVALID_HANDLE_VALUE;
+  if (behindLink) return false;
+  if (tvl::RemoveNameIn(parent, leaf, folderPath + L"\\" + relative)) return true;
+  // Wine refuses a move relative to a folder over an existing name of one character (an invalid parameter): that
+  // name is freed by path, still as a name.
+  return ::GetLastError() == ERROR_INVALID_PARAMETER && tvl::FreeName(folderPath + L"\\" + relative);
+}
+
 // Removes the listed files but the one named spared, then each listed folder that is empty by then (a linked one
 // as the link only). Returns what stays: the files that could not be removed (a running program's, say) with the
 // listed folders that hold them.
 tvl::InstallManifest RemoveListedThings(const std::wstring& installFolder, const tvl::InstallManifest& installed,
                                         const std::u16string& spared) {
   tvl::InstallManifest kept;
+  const tvl::UniqueFile held = OpenInstallFolder(installFolder);
   for (const std::u16string& file : installed.files) {
     if (file == spared) continue;
     const std::wstring relative = tvl::WideString(file);
-    if (PassesThroughLink(installFolder, relative)) continue;
-    if (RemoveFile(installFolder + L"\\" + relative)) continue;
+    if (held) {
+      bool behindLink = false;
+      if (RemoveInFolder(held.get(), installFolder, relative, behindLink) || behindLink) continue;
+    } else {
+      if (PassesThroughLink(installFolder, relative)) continue;
+      if (RemoveFile(installFolder + L"\\" + relative)) continue;
+    }
     kept.files.insert(file);
     for (std::size_t slash = file.find(u'\\'); slash != std::u16string::npos; slash = file.find(u'\\', slash + 1)) {
       if (installed.folders.count(file.substr(0, slash))) kept.folders.insert(file.substr(0, slash));
@@ -213,6 +261,11 @@ tvl::InstallManifest RemoveListedThings(const std::wstring& installFolder, const
   }
   for (const std::u16string& folder : tvl::FoldersDeepestFirst(installed)) {
     const std::wstring relative = tvl::WideString(folder);
+    if (held) {
+      bool behindLink = false;
+      RemoveInFolder(held.get(), installFolder, relative, behindLink);
+      continue;
+    }
     if (PassesThroughLink(installFolder, relative)) continue;
     ::RemoveDirectoryW((installFolder + L"\\" + relative).c_str());
   }
@@ -225,6 +278,11 @@ bool RewriteRecord(const std::wstring& installFolder, const tvl::InstallManifest
   const std::wstring record = RecordPath(installFolder);
   const std::wstring partial = record + L".tvl-partial";
   const std::string text = tvl::InstallManifestText(remaining);
+  if (const tvl::UniqueFile held = OpenInstallFolder(installFolder)) {
+    // Relative to the checked install folder: made new under the partial name, moved over the record through its
+    // handle.
+    return tvl::ReplaceFileIn(held.get(), tvl::WideString(tvl::kInstallManifestName), tvl::AsBytes(text));
+  }
   {
     // Created new after what stood at the name went as a name: a planted link there is never written through.
     tvl::UniqueFile file(tvl::CreateNewPlainFile(partial, GENERIC_WRITE));
@@ -315,7 +373,11 @@ bool RemoveShortcuts(const std::wstring& installFolder) {
   if (!desktop.empty()) removed = RemoveFile(desktop + L"\\" + name + L".lnk") && removed;
   std::wstring quickLaunch = QuickLaunchFolder();
   if (!quickLaunch.empty()) removed = RemoveFile(quickLaunch + L"\\" + name + L".lnk") && removed;
-  removed = RemoveFile(installFolder + L"\\" + name + L".lnk") && removed;
+  if (const tvl::UniqueFile held = OpenInstallFolder(installFolder)) {
+    removed = tvl::RemoveNameIn(held.get(), name + L".lnk", installFolder + L"\\" + name + L".lnk") && removed;
+  } else {
+    removed = RemoveFile(installFolder + L"\\" + name + L".lnk") && removed;
+  }
   return removed;
 }
 
@@ -369,7 +431,14 @@ int Finish(DWORD originalId, const std::wstring& installFolder) {
   if (IsRemovableFolder(installFolder)) {
     const tvl::InstallManifest kept = RemoveListedThings(installFolder, InstalledThings(installFolder), {});
     if (kept.files.empty()) {
-      result = RemoveFile(RecordPath(installFolder)) ? kRemoved : kFailed;
+      bool removedRecord = false;
+      if (const tvl::UniqueFile held = OpenInstallFolder(installFolder)) {
+        removedRecord = tvl::RemoveNameIn(held.get(), tvl::WideString(tvl::kInstallManifestName),
+                                         RecordPath(installFolder));
+      } else {
+        removedRecord = RemoveFile(RecordPath(installFolder));
+      }
+      result = removedRecord ? kRemoved : kFailed;
       ::RemoveDirectoryW(installFolder.c_str());
     } else {
       RewriteRecord(installFolder, kept);

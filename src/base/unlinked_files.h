@@ -41,6 +41,36 @@ bool RenameOpenFile(HANDLE file, const std::wstring& target);
 // failure; GetLastError says why.
 HANDLE CreateNewPlainFile(const std::wstring& path, DWORD access);
 
+// The same, relative to an open folder: name (one component) is taken in the folder the handle holds, whatever
+// the folder's path leads to by now, so that a folder checked once cannot be swapped for a link between the check
+// and the write. folder is a handle opened with FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT and
+// checked by the caller. The calls are looked up at run time (the native layer, present from XP on);
+// RelativeFileCallsAvailable says whether they were found, and callers fall back to the calls by path when not.
+bool RelativeFileCallsAvailable();
+bool FreeNameIn(HANDLE folder, const std::wstring& name);
+HANDLE CreateNewPlainFileIn(HANDLE folder, const std::wstring& name, DWORD access);
+bool RenameOpenFileIn(HANDLE file, HANDLE folder, const std::wstring& name);
+// Moves the open file over name in folder: a link at the name is removed as a name first, and a read-only target
+// is cleared only when it is a plain file of its own. False leaves the file where it was.
+bool MoveOpenFileOverIn(HANDLE file, HANDLE folder, const std::wstring& name);
+// The folder name in folder, opened with access (sharing read and write, not delete) only when it is a real
+// folder on its handle, not a link. Invalid otherwise (ERROR_DIRECTORY for a link or a file). path, when given,
+// names the same folder for a check of its name as well: a system may follow a folder link on opening and show it
+// only by its name.
+HANDLE OpenRealFolderIn(HANDLE folder, const std::wstring& name, DWORD access, const std::wstring& path = {});
+// The folder at path opened with access (sharing read and write, and delete when shareDelete) only when it is a
+// real folder by its name and on its handle; invalid otherwise, or when the calls relative to a folder are missing.
+HANDLE OpenRealFolder(const std::wstring& path, DWORD access, bool shareDelete);
+// Replaces the file name in folder with bytes in one step: written whole to a new file under name's partial name
+// (name + ".tvl-partial"), which is then moved over name; on failure the partial file goes and name is as it was.
+bool ReplaceFileIn(HANDLE folder, const std::wstring& name, ByteView bytes);
+// Removes what stands at name in folder as a name: a link goes without what it leads to (a linked folder is never
+// entered), a file by a new empty file of ours moved over it and deleted through its handle, a real folder only
+// when empty, through its handle. True when nothing is at the name afterwards. A folder link that shows as a
+// link by its name (path, when given) but not on its handle (the system followed it on opening) is left:
+// removing through that handle would remove what it leads to.
+bool RemoveNameIn(HANDLE folder, const std::wstring& name, const std::wstring& path = {});
+
 // The bytes of the file at path when it is a plain file of its own (no link at the name, one name, at most
 // maxBytes); nothing otherwise, so that content from elsewhere is never taken in through a planted link.
 // The whole of an open file from its current place, read in steps; none when it is larger than maxBytes or a read

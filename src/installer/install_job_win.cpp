@@ -151,6 +151,11 @@ bool RecordInstall(const std::string& installDir, const ArchiveListing& payload)
   if (std::optional<Bytes> earlier = ReadPlainFile(WideString(Utf16FromCp936(path)), kMaxInstallManifestBytes)) {
     if (std::optional<InstallManifest> read = ParseInstallManifest(ToText(*earlier))) manifest.merge(*read);
   }
+  // Relative to the install folder's checked handle where the system offers it: the partial file and the rename
+  // cannot be redirected by the folder being swapped for a link meanwhile.
+  if (UniqueFile held{OpenRealFolder(WideString(Utf16FromCp936(installDir)), FILE_LIST_DIRECTORY, true)}) {
+    return ReplaceFileIn(held.get(), WideString(kInstallManifestName), AsBytes(InstallManifestText(manifest)));
+  }
   const std::string partial = path + ".tvl-partial";
   if (!WriteWholeFile(partial, ToBytes(InstallManifestText(manifest)))) return false;
   if (::MoveFileExW(Wide(Utf16FromCp936(partial)), Wide(Utf16FromCp936(path)),

@@ -238,6 +238,14 @@ class FolderMaker {
   // The folder that made ensure fail for being a link, relative to the install folder.
   const std::optional<std::u16string>& linked() const { return linked_; }
 
+  // The held handle of a folder ensure accepted, for creating and renaming its files relative to it; null when it
+  // is not held or the calls relative to a folder are missing (the calls by path are used then).
+  HANDLE handleOf(const std::u16string& path) const {
+    if (!RelativeFileCallsAvailable()) return nullptr;
+    auto found = held_.find(path);
+    return found == held_.end() ? nullptr : found->second.get();
+  }
+
  private:
   // Holds each level from the install folder down to path open until the unpack ends, with a data right and
   // without sharing delete: while held, no level can be renamed or removed to put a link in its place. Each is
@@ -393,14 +401,26 @@ bool WriteAll(HANDLE file, const std::vector<char>& buffer, std::size_t count) {
   return done == count;
 }
 
+// Where an entry's file goes: its path, and when its folder is held, that folder's handle and the names in it.
+struct EntryTarget {
+  std::u16string path;
+  HANDLE folder = nullptr;
+  std::wstring name;
+
+  std::wstring partialName() const { return name + std::wstring(kPartialSuffix.begin(), kPartialSuffix.end()); }
+};
+
 // Inflates the current entry into partial and, once it came out whole (exactly the size it claims, checksum
-// matched), moves it over target. On failure nothing but partial may be left, for the caller to remove.
-UnpackOutcome InflateCurrentEntry(unzFile archive, const std::u16string& partial, const std::u16string& target,
+// matched), moves it over target. On failure nothing but partial may be left, for the caller to remove. With the
+// folder held, the partial file is created and renamed relative to the folder's handle: a folder swapped for a
+// link after its check cannot redirect either.
+UnpackOutcome InflateCurrentEntry(unzFile archive, const std::u16string& partial, const EntryTarget& target,
                                   std::uint64_t size, std::vector<char>& buffer) {
   OpenZipEntry entry(archive);
   if (!entry) return kEntryDamaged;
   // Created new after whatever stood at the name went as a name: a planted partial link is never followed.
-  UniqueFile file(CreateNewPlainFile(WideString(partial), GENERIC_WRITE | DELETE));
+  UniqueFile file(target.folder ? CreateNewPlainFileIn(target.folder, target.partialName(), GENERIC_WRITE | DELETE)
+                                : CreateNewPlainFile(WideString(partial), GENERIC_WRITE | DELETE));
   if (!file) return WriteFailure();
   // One piece holds the whole entry up to kWholeEntryBytes. The reader never gives more than the size the entry
   // claims; one that inflates to less is caught by the count.
@@ -421,23 +441,38 @@ UnpackOutcome InflateCurrentEntry(unzFile archive, const std::u16string& partial
     if (filled < piece) break;
   }
   if (written != size || !entry.close()) return kEntryDamaged;
-  if (RenameOpenFile(file.get(), WideString(target))) return kEntryWritten;
+  if (target.folder) {
+    if (MoveOpenFileOverIn(file.get(), target.folder, target.name)) return kEntryWritten;
+    // Wine refuses a move relative to a folder over an existing name of one character (an invalid parameter);
+    // that one goes by path as where the relative calls are missing.
+    if (::GetLastError() != ERROR_INVALID_PARAMETER) return WriteFailure();
+  } else if (RenameOpenFile(file.get(), WideString(target.path))) {
+    return kEntryWritten;
+  }
   // Refused through the handle (a read-only target, a name without a native form): by name, once closed.
   file.reset();
-  return ReplaceTarget(partial, target) ? kEntryWritten : WriteFailure();
+  return ReplaceTarget(partial, target.path) ? kEntryWritten : WriteFailure();
 }
 
-UnpackOutcome WriteCurrentEntry(unzFile archive, const std::u16string& target, std::uint64_t size,
+UnpackOutcome WriteCurrentEntry(unzFile archive, const EntryTarget& target, std::uint64_t size,
                                 std::vector<char>& buffer) {
-  const std::u16string partial = PartialName(target);
+  const std::u16string partial = PartialName(target.path);
   UnpackOutcome outcome = InflateCurrentEntry(archive, partial, target, size, buffer);
-  if (outcome.result != UnpackResult::Unpacked) FreeName(WideString(partial));
+  if (outcome.result != UnpackResult::Unpacked) {
+    const DWORD error = ::GetLastError();
+    if (target.folder) {
+      FreeNameIn(target.folder, target.partialName());
+    } else {
+      FreeName(WideString(partial));
+    }
+    ::SetLastError(error);
+  }
   return outcome;
 }
 
 // Removes the partial files an interrupted earlier run left in folder (not in its subfolders: each folder the
-// archive writes is swept on its own).
-void SweepPartialFiles(const std::u16string& folder) {
+// archive writes is swept on its own); each as a name, relative to the folder's held handle when there is one.
+void SweepPartialFiles(const std::u16string& folder, HANDLE held) {
   WIN32_FIND_DATAW found{};
   std::u16string pattern = folder + u"\\*" + std::u16string(kPartialSuffix);
   UniqueFindHandle search(::FindFirstFileW(Wide(pattern), &found));
@@ -448,12 +483,17 @@ void SweepPartialFiles(const std::u16string& folder) {
     bool ours = name.size() > kPartialSuffix.size() &&
                 name.compare(name.size() - kPartialSuffix.size(), kPartialSuffix.size(), kPartialSuffix) == 0;
     // Removed as a name: one planted as a link goes without what it leads to.
-    if (ours && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) FreeName(WideString(folder + u'\\' + name));
+    if (!ours || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if (held) {
+      FreeNameIn(held, WideString(name));
+    } else {
+      FreeName(WideString(folder + u'\\' + name));
+    }
   } while (::FindNextFileW(search.get(), &found));
 }
 
-UnpackOutcome UnpackEntries(unzFile archive, const std::u16string& folder, std::set<std::u16string>& written) {
-  FolderMaker folders(folder);
+UnpackOutcome UnpackEntries(unzFile archive, const std::u16string& folder, FolderMaker& folders,
+                            std::set<std::u16string>& written) {
   std::vector<char> buffer;
   std::size_t files = 0;
   auto ended = [&files, &folders](UnpackResult result, std::uint32_t error = 0) {
@@ -474,7 +514,8 @@ UnpackOutcome UnpackEntries(unzFile archive, const std::u16string& folder, std::
     std::u16string parent = target.substr(0, target.rfind(u'\\'));
     if (!folders.ensure(parent)) return ended(UnpackResult::FolderNotMade, ::GetLastError());
     written.insert(parent);
-    UnpackOutcome entry = WriteCurrentEntry(archive, target, name->size, buffer);
+    EntryTarget where{target, folders.handleOf(parent), WideString(target.substr(parent.size() + 1))};
+    UnpackOutcome entry = WriteCurrentEntry(archive, where, name->size, buffer);
     if (entry.result != UnpackResult::Unpacked) return ended(entry.result, entry.systemError);
     ++files;
   }
@@ -529,8 +570,9 @@ UnpackOutcome UnpackArchiveWithOutcome(HANDLE archiveFile, std::string_view targ
   // The folders that received files are swept of partial files on every way out: what a failure leaves is
   // either an old file or a new one.
   std::set<std::u16string> written;
-  UnpackOutcome outcome = UnpackEntries(archive.get(), folder, written);
-  for (const std::u16string& level : written) SweepPartialFiles(level);
+  FolderMaker folders(folder);
+  UnpackOutcome outcome = UnpackEntries(archive.get(), folder, folders, written);
+  for (const std::u16string& level : written) SweepPartialFiles(level, folders.handleOf(level));
   return outcome;
 }
 

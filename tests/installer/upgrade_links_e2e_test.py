@@ -14,7 +14,10 @@ import os
 import re
 import shutil
 import stat
+import subprocess
 import sys
+import threading
+import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
@@ -173,6 +176,60 @@ class UpgradeOverLinks(WineWorld):
                 else:
                     self.assertIsNone(protected, log)
 
+        # A folder swapped for a link while the install runs, between its first file and its last: a program in
+        # the prefix waits for the first file to be in place (the main program, emptied beforehand, gets its
+        # bytes), stops the installer there and moves folders aside; a link from Linux takes each moved one's
+        # place before the installer goes on. The install folder itself is held open without delete sharing and
+        # cannot be moved; the last folder of the archive, not reached yet, is checked when it is reached and
+        # refused as a link. Either way nothing lands outside.
+        self.fresh_d()
+        shutil.copytree(installed, self.install_dir, symlinks=True)
+        outside = os.path.join(self.drive, "outside")
+        os.makedirs(outside)
+        with open(os.path.join(outside, "file.txt"), "wb") as f:
+            f.write(OUTSIDE_TEXT)
+        open(os.path.join(self.install_dir, "TvlSoftMain.exe"), "wb").close()
+        last_folder = "Skin\\ResPack\\SoftClass\\2"
+        shutil.copyfile(ARGS.swapper, os.path.join(self.inst, "swapper.exe"))
+        report = os.path.join(self.env.c_drive(), "logs", "swap.txt")
+        go = os.path.join(self.env.c_drive(), "logs", "swap.go")
+        before = snapshot(outside)
+        swapper = self.env.popen(["wine", "C:\\inst\\swapper.exe", os.path.basename(installer),
+                                  "D:\\tarvola\\TvlSoftMain.exe", "C:\\logs\\swap.txt", "C:\\logs\\swap.go",
+                                  "D:\\tarvola", "D:\\tarvola\\" + last_folder],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        moved = []
+
+        def link_moved_folders():
+            deadline = time.monotonic() + 120
+            while time.monotonic() < deadline and not os.path.exists(report):
+                time.sleep(0.01)
+            time.sleep(0.05)
+            with open(report) as f:
+                lines = f.read().splitlines()
+            for line in lines:
+                if line.startswith("moved "):
+                    windows_path = line[len("moved "):]
+                    moved.append(windows_path)
+                    os.symlink(outside, self.env.host_path(windows_path))
+            open(go, "wb").close()
+
+        linker = threading.Thread(target=link_moved_folders, daemon=True)
+        linker.start()
+        code, seconds = self.run_installer(installer, "/s", "/D=D:\\tarvola", "/LOG=C:\\logs\\swap.log")
+        linker.join(30)
+        swapped = self.env.stop_process(swapper, 60)
+        log = read_log(os.path.join(self.log_folder, "swap.log"))
+        print(f"folder swapped while running: {seconds:.1f} s, moved {moved}", file=sys.stderr)
+        with open(report) as f:
+            print(f.read(), file=sys.stderr)
+        self.assertEqual(swapped, 0, "the installer was not caught between its first and last file")
+        self.assertEqual(snapshot(outside), before, "the outside target changed")
+        self.assertNotIn("D:\\tarvola", moved, "the install folder could be moved while held")
+        self.assertEqual(moved, ["D:\\tarvola\\" + last_folder])
+        self.assertEqual(code, 1, log)
+        self.assertIn(f"install failed: the folder {last_folder} {linked_folder_line}", log)
+
         # A folder the uninstall entry does not name keeps its permissions, whatever TvlInstall.lst it holds.
         self.fresh_d()
         chosen = os.path.join(self.drive, "chosen")
@@ -188,6 +245,7 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--payload", required=True)
     parser.add_argument("--build", required=True, help="the build folder, for its report settings")
+    parser.add_argument("--swapper", required=True, help="the program that swaps folders while an install runs")
     # The shared run and copy steps read the same options from their own module.
     silent.ARGS = parser.parse_known_args()[0]
     unittest_main(parser)

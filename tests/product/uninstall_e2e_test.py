@@ -166,6 +166,34 @@ class Uninstall(WineWorld):
         self.assertFalse(self.uninstall_entry_exists())
         self.assertEqual(self.pending_removals(), [])
 
+    def test_folders_inside_the_installation_that_are_links_are_never_entered(self):
+        self.install()
+        # Folders of the installation replaced by links (Unix symbolic links stand in for junctions): one to an
+        # outside folder with a file of the name the installation had there, one to an empty outside folder.
+        outside = os.path.join(self.drive, "outside")
+        full, empty = os.path.join(outside, "full"), os.path.join(outside, "empty")
+        os.makedirs(full)
+        os.makedirs(empty)
+        with open(os.path.join(full, "main.ini"), "wb") as f:
+            f.write(b"outside file\r\n")
+        for relative, target in ((("Config",), full), (("Skin", "ResPack", "SoftClass", "1"), empty)):
+            path = os.path.join(self.install_dir, *relative)
+            shutil.rmtree(path)
+            os.symlink(target, path)
+        before = folder_tree(outside)
+
+        self.assertEqual(self.uninstall("D:\\tarvola\\TvlUninstall.exe", cwd=self.drive), 0)
+        self.assertEqual(folder_tree(outside), before, "something behind a link was removed")
+        with open(os.path.join(full, "main.ini"), "rb") as f:
+            self.assertEqual(f.read(), b"outside file\r\n")
+        # Everything of the product's that is not behind a link is gone; a link itself may stay (Wine shows a
+        # folder link as a plain folder on a handle, so it is left rather than removed through that handle).
+        left = [os.path.relpath(os.path.join(here, name), self.install_dir)
+                for here, _, files in os.walk(self.install_dir) for name in files] \
+            if os.path.exists(self.install_dir) else []
+        self.assertEqual(left, [])
+        self.assertFalse(self.uninstall_entry_exists())
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
