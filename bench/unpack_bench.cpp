@@ -12,7 +12,7 @@
 #include "base/codepage.h"
 #include "base/kernel_handles.h"
 #include "base/utf8.h"
-#include "installer/unpack_archive.h"
+#include "installer/job/unpack_archive.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "installer/close_installer.h"
+#include "installer/program/close_installer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The packs the installer carries, loaded through the installer's own path and
 // decoded by GDI+ the way the UI layer will decode them.
 
-#include "installer/embedded_data.h"
+#include "installer/program/embedded_data.h"
 
 #include "base/codepage.h"
 #include "pack/resource_pack.h"

@@ -2,17 +2,17 @@
 // window sizes, every click the page reacts to, the options with the edit host window, the folder checks, the
 // close question, the job's views and the agreement window.
 
-#include "installer/installer_page.h"
+#include "installer/page/installer_page.h"
 
 #include "base/codepage.h"
 #include "base/user_interface.h"
-#include "installer/agreement_window.h"
-#include "installer/close_installer.h"
+#include "installer/page/agreement_window.h"
+#include "installer/program/close_installer.h"
 #include "installer/core/install_state.h"
 #include "installer/core/installer_types.h"
-#include "installer/embedded_data.h"
-#include "installer/install_job.h"
-#include "installer/main_window.h"
+#include "installer/program/embedded_data.h"
+#include "installer/job/install_job.h"
+#include "installer/program/main_window.h"
 #include "scratch_folder.h"
 #include "ui/runtime/drawing.h"
 #include "ui/runtime/element_core.h"
@@ -259,7 +259,7 @@ TEST_F(InstallerPageTest, LayoutFollowsTheWindowSizeAtCreation) {
                 r);
     }
     EXPECT_EQ(shownElements(), kWelcome);
-    EXPECT_EQ(&CurrentInstallPage(), &page);
+    EXPECT_EQ(&CurrentJobDisplay(), &page);
     EXPECT_EQ(GetText(p.title.elementId()), Cp936(u"塔沃拉软件助手 2.8 安装程序"));
     EXPECT_EQ(GetText(p.failureText.elementId()), InstallFailureText());
     EXPECT_EQ(differencesFromArtwork(p.installButtonA.elementId(), "InstallButton1", 0xFFFFFFFF), 0);

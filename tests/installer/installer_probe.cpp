@@ -4,9 +4,9 @@
 #include "base/distribution_tags.h"
 #include "base/os_version.h"
 #include "installer/core/command_line.h"
-#include "installer/default_install_dir.h"
-#include "installer/free_space.h"
-#include "installer/own_process.h"
+#include "installer/system/default_install_dir.h"
+#include "installer/system/free_space.h"
+#include "installer/program/own_process.h"
 
 #include <string>
 

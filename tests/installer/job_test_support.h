@@ -2,8 +2,8 @@
 // Doubles for what the install job talks to: the page, the person answering its question, and its peers.
 
 #include "base/user_interface.h"
-#include "installer/install_job.h"
-#include "installer/install_page.h"
+#include "installer/job/install_job.h"
+#include "installer/job/job_display.h"
 
 #include <functional>
 #include <string>
@@ -12,7 +12,7 @@
 namespace tvl::testing {
 
 // Records every change the job makes to the page, in order; the bar keeps its value like the real one.
-class RecordingPage final : public InstallPage {
+class RecordingPage final : public JobDisplay {
  public:
   void setCloseButtonEnabled(bool enabled) override { events.push_back(enabled ? "close on" : "close off"); }
   int progressValue() override { return value; }

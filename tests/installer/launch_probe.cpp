@@ -4,7 +4,7 @@
 
 #include "base/user_interface.h"
 #include "installer/core/installer_types.h"
-#include "installer/system_integration.h"
+#include "installer/system/system_integration.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "installer/unpack_archive.h"
+#include "installer/job/unpack_archive.h"
 
 #include "base/codepage.h"
 #include "base/files.h"

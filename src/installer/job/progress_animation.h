@@ -6,4 +6,7 @@ namespace tvl {
 // above 70 (see NextProgressStep). The pause waits with message dispatch, with the timer stopped meanwhile.
 void AdvanceProgress();
 
+// Starts the main window's progress timer with AdvanceProgress as its tick.
+void StartProgressAnimation();
+
 }  // namespace tvl

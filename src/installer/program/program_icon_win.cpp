@@ -1,4 +1,4 @@
-#include "installer/program_icon.h"
+#include "installer/program/program_icon.h"
 
 namespace tvl {
 namespace {

@@ -1,18 +1,18 @@
-#include "installer/install_page.h"
+#include "installer/job/job_display.h"
 
 #include "base/codepage.h"
 
 namespace tvl {
 namespace {
 
-InstallPage* registered = nullptr;
+JobDisplay* registered = nullptr;
 
 }  // namespace
 
-void SetInstallPage(InstallPage* page) { registered = page; }
+void SetJobDisplay(JobDisplay* page) { registered = page; }
 
-InstallPage& CurrentInstallPage() {
-  static InstallPage absent;
+JobDisplay& CurrentJobDisplay() {
+  static JobDisplay absent;
   return registered ? *registered : absent;
 }
 

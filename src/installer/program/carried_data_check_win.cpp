@@ -1,4 +1,4 @@
-#include "installer/carried_data_check.h"
+#include "installer/program/carried_data_check.h"
 
 #include "base/kernel_handles.h"
 #include "base/message_pump.h"

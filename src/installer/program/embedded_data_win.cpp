@@ -1,4 +1,4 @@
-#include "installer/embedded_data.h"
+#include "installer/program/embedded_data.h"
 
 #include "pack/resource_pack.h"
 

@@ -1,4 +1,4 @@
-#include "installer/processes.h"
+#include "installer/job/processes.h"
 
 #include "base/codepage.h"
 #include "base/kernel_handles.h"

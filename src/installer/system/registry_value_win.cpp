@@ -1,4 +1,4 @@
-#include "installer/registry_value.h"
+#include "installer/system/registry_value.h"
 
 #include "base/codepage.h"
 #include "base/registry_key.h"

@@ -1,9 +1,9 @@
-#include "installer/default_install_dir.h"
+#include "installer/system/default_install_dir.h"
 
 #include "base/codepage.h"
 #include "base/wide_text.h"
 #include "installer/core/install_dir.h"
-#include "installer/free_space.h"
+#include "installer/system/free_space.h"
 
 #include <windows.h>
 

@@ -1,13 +1,13 @@
-#include "installer/install_job.h"
+#include "installer/job/install_job.h"
 
 #include "base/codepage.h"
 #include "base/run_log.h"
 #include "base/user_interface.h"
-#include "installer/carried_data_check.h"
-#include "installer/close_installer.h"
+#include "installer/program/carried_data_check.h"
+#include "installer/program/close_installer.h"
 #include "installer/core/installer_types.h"
-#include "installer/embedded_data.h"
-#include "installer/system_integration.h"
+#include "installer/program/embedded_data.h"
+#include "installer/system/system_integration.h"
 #include "reporting/os_name_worker.h"
 
 #include <optional>
@@ -18,7 +18,7 @@
 namespace tvl {
 namespace {
 
-class ProgramPeers final : public InstallJobPeers {
+class SystemJobPeers final : public InstallJobPeers {
  public:
   ByteView payloadArchive() override { return EmbeddedBytes(EmbeddedData::Payload); }
   void registerProduct(const ProductRegistration& product, const ShortcutChoices& choices) override {
@@ -53,7 +53,7 @@ void EndIfCarriedDataDamaged() {
 
 void RunInstallJob() {
   EndIfCarriedDataDamaged();
-  ProgramPeers peers;
+  SystemJobPeers peers;
   RunInstallJob(peers);
 }
 

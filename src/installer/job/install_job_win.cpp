@@ -1,4 +1,4 @@
-#include "installer/install_job.h"
+#include "installer/job/install_job.h"
 
 #include "base/bytes.h"
 #include "base/codepage.h"
@@ -11,18 +11,19 @@
 #include "base/unlinked_files.h"
 #include "base/wide_text.h"
 #include "base/user_interface.h"
-#include "installer/close_installer.h"
+#include "installer/program/close_installer.h"
 #include "installer/core/install_manifest.h"
 #include "installer/core/install_state.h"
 #include "installer/core/installer_types.h"
 #include "installer/core/login_config.h"
 #include "installer/core/payload_size.h"
 #include "installer/core/progress_tick.h"
-#include "installer/install_page.h"
-#include "installer/main_window.h"
-#include "installer/processes.h"
-#include "installer/registry_value.h"
-#include "installer/unpack_archive.h"
+#include "installer/job/job_display.h"
+#include "installer/job/progress_animation.h"
+#include "installer/program/main_window.h"
+#include "installer/job/processes.h"
+#include "installer/system/registry_value.h"
+#include "installer/job/unpack_archive.h"
 #include "base/message_pump.h"
 #include "base/product_names.h"
 #include "reporting/report_markers.h"
@@ -177,7 +178,7 @@ UnpackOutcome UnpackPayload(ByteView archive, const std::string& installDir, boo
   MarkPhase("archive copied to a temporary file");
   LogLine("temporary copy of the archive (" + std::to_string(archive.size()) + " bytes): " +
           (copy ? "written" : "not written") + Milliseconds(start));
-  if (!silent) StartMainTimer(MainTimer::Progress, kProgressTickMilliseconds);
+  if (!silent) StartProgressAnimation();
   if (!copy) return {UnpackResult::NoArchive, 0, 0};
   start = TickNow();
   bool recorded = true;
@@ -231,7 +232,7 @@ Failure FailureOf(const UnpackOutcome& outcome) {
 }
 
 // The last stretch of the bar, at a pace a person can follow, whatever the unpacking took.
-void FinishProgress(InstallPage& page) {
+void FinishProgress(JobDisplay& page) {
   WaitPumping(2000);
   // A run that has not reached its end by now would otherwise step past the values set here.
   StopMainTimer(MainTimer::Progress);
@@ -300,7 +301,7 @@ void StartReport(InstallJobPeers& peers, const InstallerContext& run, const std:
 // The report starts once the entry and the shortcuts are written. Started before them in a silent run, its
 // lookups (the adapter address through WMI, the OS name through a child process) competed with the shortcuts for
 // the processor and made the install end later (bench/README.md).
-void Succeed(InstallJobPeers& peers, InstallPage& page, const InstallerContext& run, const std::string& installDir) {
+void Succeed(InstallJobPeers& peers, JobDisplay& page, const InstallerContext& run, const std::string& installDir) {
   LogLine("installed into " + LogText(installDir));
   WriteLoginConfig(installDir, run.tags);
   MarkPhase("LoginConfig.ini written");
@@ -328,7 +329,7 @@ void Succeed(InstallJobPeers& peers, InstallPage& page, const InstallerContext& 
   page.showFinishButton();
 }
 
-void Fail(InstallPage& page, bool silent, const Failure& failure) {
+void Fail(JobDisplay& page, bool silent, const Failure& failure) {
   LogLine("install failed: " + failure.reason);
   page.hideProgressBar();
   page.showFailureText();
@@ -341,7 +342,7 @@ void Fail(InstallPage& page, bool silent, const Failure& failure) {
 
 void RunInstallJob(InstallJobPeers& peers) {
   const InstallerContext& run = Installer();
-  InstallPage& page = CurrentInstallPage();
+  JobDisplay& page = CurrentJobDisplay();
   // Copied: handlers that run inside the waits must not change the folder under the job.
   const std::string installDir = run.install.installDir;
   const bool silent = run.startup.silent;

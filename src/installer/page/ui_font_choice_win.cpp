@@ -1,4 +1,4 @@
-#include "installer/ui_font_choice.h"
+#include "installer/page/ui_font_choice.h"
 
 #include "base/codepage.h"
 #include "base/wide_text.h"

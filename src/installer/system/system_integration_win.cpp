@@ -1,4 +1,4 @@
-#include "installer/system_integration.h"
+#include "installer/system/system_integration.h"
 
 #include "base/codepage.h"
 #include "base/com_ref.h"
@@ -8,10 +8,10 @@
 #include "base/run_log.h"
 #include "base/user_interface.h"
 #include "base/wide_text.h"
-#include "installer/close_installer.h"
+#include "installer/program/close_installer.h"
 #include "installer/core/installer_types.h"
-#include "installer/registry_value.h"
-#include "installer/shell_link.h"
+#include "installer/system/registry_value.h"
+#include "installer/system/shell_link.h"
 
 #include <cstdint>
 #include <string>

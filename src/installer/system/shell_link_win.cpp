@@ -1,4 +1,4 @@
-#include "installer/shell_link.h"
+#include "installer/system/shell_link.h"
 
 #include "base/codepage.h"
 #include "base/com_ref.h"

@@ -7,9 +7,9 @@ namespace tvl {
 
 // The page registers an object of a class derived from this one. The base class itself is the page that is
 // not there: every change does nothing and the bar stays at 0.
-class InstallPage {
+class JobDisplay {
  public:
-  virtual ~InstallPage() = default;
+  virtual ~JobDisplay() = default;
 
   // Off while the job runs, so that the page cannot be closed under it.
   virtual void setCloseButtonEnabled(bool enabled) {}
@@ -25,8 +25,8 @@ class InstallPage {
 };
 
 // page is not owned and must outlive its registration; nullptr goes back to the page that is not there.
-void SetInstallPage(InstallPage* page);
-InstallPage& CurrentInstallPage();
+void SetJobDisplay(JobDisplay* page);
+JobDisplay& CurrentJobDisplay();
 
 // The text of the page's failure message, code-page-936.
 const std::string& InstallFailureText();

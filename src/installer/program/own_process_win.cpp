@@ -1,4 +1,4 @@
-#include "installer/own_process.h"
+#include "installer/program/own_process.h"
 
 #include "base/codepage.h"
 #include "base/wide_text.h"

@@ -25,6 +25,10 @@ inline constexpr std::uint32_t kMemoryTimerMilliseconds = 10000;
 // builds the wizard's page. Null when the window cannot be made.
 HWND CreateMainWindow(HINSTANCE instance, std::function<void(HWND)> onCreate);
 
+// What a tick of the progress timer does: set by whoever starts that timer (the job's progress animation). The
+// window itself only owns the timer.
+void SetProgressTick(void (*tick)());
+
 // Timers of the registered main window; starting a running timer restarts it with the new period.
 void StartMainTimer(MainTimer timer, std::uint32_t milliseconds);
 void StopMainTimer(MainTimer timer);

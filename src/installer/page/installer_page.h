@@ -4,8 +4,8 @@
 // page the install job changes while it runs.
 
 #include "base/bytes.h"
-#include "installer/edit_host.h"
-#include "installer/install_page.h"
+#include "installer/page/edit_host.h"
+#include "installer/job/job_display.h"
 #include "ui/controls/button/button.h"
 #include "ui/controls/label/label.h"
 #include "ui/controls/link/link.h"
@@ -73,7 +73,7 @@ struct PageElements {
   Label failureText;
 };
 
-class InstallerPage final : public InstallPage {
+class InstallerPage final : public JobDisplay {
  public:
   explicit InstallerPage(PagePeers& peers);
   // Handlers are bound to this object, so it stays where it was made.

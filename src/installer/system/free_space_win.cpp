@@ -1,4 +1,4 @@
-#include "installer/free_space.h"
+#include "installer/system/free_space.h"
 
 #include "base/codepage.h"
 #include "base/wide_text.h"

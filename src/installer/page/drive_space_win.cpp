@@ -1,4 +1,4 @@
-#include "installer/drive_space.h"
+#include "installer/page/drive_space.h"
 
 #include "base/kernel_handles.h"
 

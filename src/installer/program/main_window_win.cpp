@@ -1,13 +1,12 @@
-#include "installer/main_window.h"
+#include "installer/program/main_window.h"
 
 #include "base/callback_guard.h"
 #include "base/window_class.h"
 
-#include "installer/close_installer.h"
+#include "installer/program/close_installer.h"
 #include "installer/core/install_state.h"
-#include "installer/program_icon.h"
-#include "installer/progress_animation.h"
-#include "installer/working_set.h"
+#include "installer/program/program_icon.h"
+#include "installer/program/working_set.h"
 
 namespace tvl {
 namespace {
@@ -16,6 +15,8 @@ constexpr int kLeft = 50;
 constexpr int kTop = 50;
 constexpr int kWidth = 503;
 constexpr int kHeight = 353;
+
+void (*progressTick)() = nullptr;
 
 void OnSilentTimer(HWND window) {
   StopMainTimer(MainTimer::Silent);
@@ -29,7 +30,7 @@ void OnTimer(HWND window, UINT_PTR id) {
       OnSilentTimer(window);
       break;
     case MainTimer::Progress:
-      AdvanceProgress();
+      if (progressTick) progressTick();
       break;
     case MainTimer::Memory:
       TrimWorkingSet();
@@ -78,6 +79,8 @@ HWND CreateMainWindow(HINSTANCE instance, std::function<void(HWND)> onCreate) {
                            WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, kLeft, kTop, kWidth, kHeight, nullptr, nullptr,
                            instance, &onCreate);
 }
+
+void SetProgressTick(void (*tick)()) { progressTick = tick; }
 
 void StartMainTimer(MainTimer timer, std::uint32_t milliseconds) {
   if (HWND window = MainWindow()) ::SetTimer(window, static_cast<UINT_PTR>(timer), milliseconds, nullptr);

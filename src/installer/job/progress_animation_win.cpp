@@ -1,14 +1,14 @@
-#include "installer/progress_animation.h"
+#include "installer/job/progress_animation.h"
 
 #include "installer/core/progress_tick.h"
-#include "installer/install_page.h"
-#include "installer/main_window.h"
+#include "installer/job/job_display.h"
+#include "installer/program/main_window.h"
 #include "base/message_pump.h"
 
 namespace tvl {
 
 void AdvanceProgress() {
-  InstallPage& page = CurrentInstallPage();
+  JobDisplay& page = CurrentJobDisplay();
   ProgressStep step = NextProgressStep(page.progressValue());
   page.setProgressValue(step.value);
   switch (step.action) {
@@ -24,6 +24,11 @@ void AdvanceProgress() {
       StopMainTimer(MainTimer::Progress);
       break;
   }
+}
+
+void StartProgressAnimation() {
+  SetProgressTick(AdvanceProgress);
+  StartMainTimer(MainTimer::Progress, kProgressTickMilliseconds);
 }
 
 }  // namespace tvl

@@ -1,21 +1,21 @@
-#include "installer/installer_page.h"
+#include "installer/page/installer_page.h"
 
 #include "base/callback_guard.h"
 #include "base/codepage.h"
 #include "base/user_interface.h"
-#include "installer/agreement_window.h"
-#include "installer/close_installer.h"
+#include "installer/page/agreement_window.h"
+#include "installer/program/close_installer.h"
 #include "installer/core/folder_editing.h"
 #include "installer/core/install_dir.h"
 #include "installer/core/install_state.h"
 #include "installer/core/installer_types.h"
 #include "installer/core/payload_size.h"
-#include "installer/default_install_dir.h"
-#include "installer/drive_space.h"
-#include "installer/embedded_data.h"
-#include "installer/install_job.h"
-#include "installer/system_integration.h"
-#include "installer/unpack_archive.h"
+#include "installer/system/default_install_dir.h"
+#include "installer/page/drive_space.h"
+#include "installer/program/embedded_data.h"
+#include "installer/job/install_job.h"
+#include "installer/system/system_integration.h"
+#include "installer/job/unpack_archive.h"
 #include "pack/resource_pack.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/skin_pack.h"
@@ -143,7 +143,7 @@ const std::string& Caption() {
   return caption;
 }
 
-class ProgramPeers final : public PagePeers {
+class SystemPagePeers final : public PagePeers {
  public:
   void runInstallJob() override { RunInstallJob(); }
   void launchMainProgram() override { LaunchMainProgram(); }
@@ -161,14 +161,14 @@ class ProgramPeers final : public PagePeers {
 }  // namespace
 
 PagePeers& ProgramPagePeers() {
-  static ProgramPeers peers;
+  static SystemPagePeers peers;
   return peers;
 }
 
 InstallerPage::InstallerPage(PagePeers& peers) : peers_(peers) {}
 
 InstallerPage::~InstallerPage() {
-  if (&CurrentInstallPage() == this) SetInstallPage(nullptr);
+  if (&CurrentJobDisplay() == this) SetJobDisplay(nullptr);
   if (window_ && ::IsWindow(window_) &&
       ::GetWindowLongPtrW(window_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&PageWindowProcedure)) {
     ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sceneProcedure_));
@@ -202,7 +202,7 @@ void InstallerPage::buildWelcome(HWND window, const ResourcePack& images) {
   ::SetPropW(window, kPageProperty, this);
   sceneProcedure_ = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageWindowProcedure)));
-  SetInstallPage(this);
+  SetJobDisplay(this);
 }
 
 void InstallerPage::buildHidden() {

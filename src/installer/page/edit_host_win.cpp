@@ -1,10 +1,10 @@
-#include "installer/edit_host.h"
+#include "installer/page/edit_host.h"
 
 #include "base/callback_guard.h"
 #include "base/codepage.h"
 #include "base/window_class.h"
 #include "base/wide_text.h"
-#include "installer/close_installer.h"
+#include "installer/program/close_installer.h"
 
 #include <vector>
 

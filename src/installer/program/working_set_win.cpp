@@ -1,4 +1,4 @@
-#include "installer/working_set.h"
+#include "installer/program/working_set.h"
 
 #include <windows.h>
 

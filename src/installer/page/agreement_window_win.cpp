@@ -1,12 +1,12 @@
-#include "installer/agreement_window.h"
+#include "installer/page/agreement_window.h"
 
 #include "base/callback_guard.h"
 #include "base/codepage.h"
 #include "base/window_class.h"
 #include "base/wide_text.h"
 #include "installer/core/window_placement.h"
-#include "installer/embedded_data.h"
-#include "installer/program_icon.h"
+#include "installer/program/embedded_data.h"
+#include "installer/program/program_icon.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/scene/scene.h"
 
