@@ -20,6 +20,7 @@
 #include "ui/runtime/image_bytes.h"
 #include "pack/resource_pack.h"
 #include "ui/runtime/skin_pack.h"
+#include "ui/window/window_binding.h"
 #include "ui/window/window_properties.h"
 #include "ui/window/window_property_access.h"
 #include "ui_test_support.h"
@@ -266,6 +267,24 @@ TEST_F(InstallerPageTest, LayoutFollowsTheWindowSizeAtCreation) {
     EXPECT_FALSE(Installer().install.installDir.empty()) << "the default folder is chosen while building";
     ::DestroyWindow(window);
     window = nullptr;
+  }
+}
+
+// The page as its elements were made one by one, which the first presentation shows, is the page a whole repaint
+// gives, pixel for pixel, in the Welcome and the options state; the window's shadow frame is in it.
+TEST_F(InstallerPageTest, ThePageAsBuiltIsTheWholePageRepainted) {
+  open();
+  for (const char* state : {"welcome", "options"}) {
+    SCOPED_TRACE(state);
+    if (std::string(state) == "options") click(e().optionsButton.elementId());
+    const Pixels built = foreground();
+    RepaintRootElement(window);
+    const Pixels whole = foreground();
+    ASSERT_EQ(built.values.size(), whole.values.size());
+    EXPECT_EQ(CountDifferences(built, whole, 0, 0, built.width, built.height, 0), 0);
+    const std::uint32_t shadow = whole.at(4, 150) >> 24;
+    EXPECT_TRUE(shadow > 0 && shadow < 255) << Hex(whole.at(4, 150));
+    EXPECT_EQ(whole.at(200, 150) >> 24, 0xFFu) << "the page inside the frame is opaque";
   }
 }
 

@@ -18,14 +18,15 @@
   X(GdipDisposeImageAttributes) X(GdipDrawImageRectRect) X(GdipDrawPath) X(GdipDrawRectangle) X(GdipDrawString) \
   X(GdipFillRectangle) X(GdipFlush) X(GdipFree) X(GdipGetFamily) X(GdipGetFamilyName) X(GdipGetFontSize) \
   X(GdipGetFontStyle) X(GdipGetImageEncoders) X(GdipGetImageEncodersSize) X(GdipGetImageGraphicsContext) \
-  X(GdipGetImageHeight) X(GdipGetImagePixelFormat) X(GdipGetImageWidth) X(GdipGetPenColor) X(GdipGetPenWidth) \
-  X(GdipGetPropertyItem) X(GdipGetPropertyItemSize) X(GdipGetSolidFillColor) X(GdipGetStringFormatAlign) \
-  X(GdipGetStringFormatFlags) X(GdipGetStringFormatLineAlign) X(GdipGetStringFormatTrimming) X(GdipGraphicsClear) \
-  X(GdipImageGetFrameCount) X(GdipImageSelectActiveFrame) X(GdipLoadImageFromStream) X(GdipMeasureString) \
-  X(GdipResetClip) X(GdipResetWorldTransform) X(GdipSaveImageToStream) X(GdipSetClipRect) X(GdipSetCompositingMode) \
-  X(GdipSetCompositingQuality) X(GdipSetImageAttributesColorMatrix) X(GdipSetInterpolationMode) \
-  X(GdipSetPixelOffsetMode) X(GdipSetSmoothingMode) X(GdipSetStringFormatAlign) X(GdipSetStringFormatLineAlign) \
-  X(GdipSetStringFormatTrimming) X(GdipSetTextRenderingHint) X(GdipTranslateWorldTransform) X(GdipWidenPath)
+  X(GdipGetImageHeight) X(GdipGetImagePixelFormat) X(GdipGetImageType) X(GdipGetImageWidth) X(GdipGetPenColor) \
+  X(GdipGetPenWidth) X(GdipGetPropertyItem) X(GdipGetPropertyItemSize) X(GdipGetSolidFillColor) \
+  X(GdipGetStringFormatAlign) X(GdipGetStringFormatFlags) X(GdipGetStringFormatLineAlign) \
+  X(GdipGetStringFormatTrimming) X(GdipGraphicsClear) X(GdipImageGetFrameCount) X(GdipImageSelectActiveFrame) \
+  X(GdipLoadImageFromStream) X(GdipMeasureString) X(GdipResetClip) X(GdipResetWorldTransform) \
+  X(GdipSaveImageToStream) X(GdipSetClipRect) X(GdipSetCompositingMode) X(GdipSetCompositingQuality) \
+  X(GdipSetImageAttributesColorMatrix) X(GdipSetInterpolationMode) X(GdipSetPixelOffsetMode) X(GdipSetSmoothingMode) \
+  X(GdipSetStringFormatAlign) X(GdipSetStringFormatLineAlign) X(GdipSetStringFormatTrimming) \
+  X(GdipSetTextRenderingHint) X(GdipTranslateWorldTransform) X(GdipWidenPath)
 
 namespace tvl {
 namespace gdip {

@@ -4,6 +4,8 @@
 #include "ui/runtime/element.h"
 
 #include <array>
+#include <functional>
+#include <vector>
 
 namespace tvl {
 
@@ -17,8 +19,25 @@ struct NineSlicePiece {
 std::array<NineSlicePiece, 9> NineSlicePieces(float imageWidth, float imageHeight, const FloatRect& destination,
                                               const FloatMargins& margins);
 
-// Draws each piece with the attributes (may be null), source unit pixel.
-void DrawNineSlice(Gdiplus::GpGraphics* graphics, Gdiplus::GpImage* image, float x, float y, float width,
-                   float height, const FloatMargins& margins, Gdiplus::GpImageAttributes* attributes);
+// How far an interpolation may read beyond the edge of a piece's source: two pixels (bicubic reads two).
+inline constexpr int kInterpolationReach = 2;
+
+// Which pieces draw nothing: those whose source, with kInterpolationReach pixels around it inside the image, has
+// alpha 0 throughout (a shadow frame's middle). alphaAt(x, y) is the image's alpha at a pixel; a piece without
+// area counts as drawing nothing.
+std::array<bool, 9> TransparentPieces(const std::array<NineSlicePiece, 9>& pieces, int imageWidth, int imageHeight,
+                                      const std::function<int(int, int)>& alphaAt);
+
+// The whole-pixel areas of the destination the drawn pieces can touch: each drawn piece's destination with a
+// pixel around it for edges between pixels, inside width × height. Nothing else of the picture changes.
+std::vector<FloatRect> DrawnAreas(const std::array<NineSlicePiece, 9>& pieces, const std::array<bool, 9>& skipped,
+                                  int width, int height);
+
+// Draws each piece with the attributes (may be null), source unit pixel, except the pieces that draw nothing
+// (TransparentPieces); the attributes of elements only scale alpha, so a transparent source stays transparent.
+// Returns which pieces were left out.
+std::array<bool, 9> DrawNineSlice(Gdiplus::GpGraphics* graphics, Gdiplus::GpImage* image, float x, float y,
+                                  float width, float height, const FloatMargins& margins,
+                                  Gdiplus::GpImageAttributes* attributes);
 
 }  // namespace tvl

@@ -9,9 +9,12 @@
 #include "ui/runtime/nine_slice.h"
 #include "ui/runtime/ui_default_font.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <optional>
+#include <vector>
 
 namespace tvl {
 namespace {
@@ -34,15 +37,22 @@ void RestoreSnapshot(Gdiplus::GpGraphics* graphics, const Element& element) {
   if (element.snapshot != nullptr) DrawImageAt(graphics, element.snapshot, element.visibleRect.left, element.visibleRect.top);
 }
 
-void DrawElementImage(Gdiplus::GpGraphics* graphics, const Element& element, float width, float height) {
-  if (element.image == nullptr) return;
+// Draws the element's image; for a nine-slice image, returns the areas of the element the drawn pieces cover when
+// some pieces were left out as drawing nothing (nullopt: the image may cover the whole element).
+std::optional<std::vector<FloatRect>> DrawElementImage(Gdiplus::GpGraphics* graphics, const Element& element,
+                                                       float width, float height) {
+  if (element.image == nullptr) return std::nullopt;
   if (element.imageClipOn == 1) SetClip(graphics, element.imageClipRect, Gdiplus::CombineModeReplace);
   const FloatMargins& m = element.nineSlice;
   const bool nineSlice = std::abs(m.left) > kEpsilon || std::abs(m.top) > kEpsilon || std::abs(m.right) > kEpsilon ||
                          std::abs(m.bottom) > kEpsilon;
   if (nineSlice) {
-    DrawNineSlice(graphics, element.image, 0, 0, width, height, m, element.imageAttributes);
-    return;
+    const std::array<bool, 9> skipped =
+        DrawNineSlice(graphics, element.image, 0, 0, width, height, m, element.imageAttributes);
+    if (std::find(skipped.begin(), skipped.end(), true) == skipped.end()) return std::nullopt;
+    const auto pieces = NineSlicePieces(static_cast<float>(ImageWidth(element.image)),
+                                        static_cast<float>(ImageHeight(element.image)), {0, 0, width, height}, m);
+    return DrawnAreas(pieces, skipped, static_cast<int>(width), static_cast<int>(height));
   }
   const FloatRect whole{0, 0, width, height};
   switch (element.imageMode) {
@@ -64,6 +74,7 @@ void DrawElementImage(Gdiplus::GpGraphics* graphics, const Element& element, flo
     default:
       break;
   }
+  return std::nullopt;
 }
 
 void DrawElementText(Gdiplus::GpGraphics* graphics, Element& element, float width, float height) {
@@ -120,19 +131,39 @@ void DrawFocusMark(Gdiplus::GpGraphics* graphics, float width, float height) {
   }
 }
 
-// Steps 1 to 6 of painting one shown element with a visible area.
-void PaintElement(Gdiplus::GpGraphics* windowGraphics, Element& element) {
+// Whether the rect lies on whole pixels, where drawing a picture taken from it puts back exactly its pixels.
+bool WholePixelRect(const FloatRect& rect) {
+  return rect.left == std::trunc(rect.left) && rect.top == std::trunc(rect.top) &&
+         rect.width == std::trunc(rect.width) && rect.height == std::trunc(rect.height);
+}
+
+// Steps 1 to 6 of painting one shown element with a visible area. A snapshot taken just now from the picture
+// holds exactly what lies under the element, so putting it back changes nothing and is left out.
+void PaintElement(Gdiplus::GpGraphics* windowGraphics, Element& element, bool freshSnapshot) {
   ClipScope windowClip(windowGraphics);
-  RestoreSnapshot(windowGraphics, element);
+  if (!(freshSnapshot && element.snapshot != nullptr && WholePixelRect(element.visibleRect))) {
+    RestoreSnapshot(windowGraphics, element);
+  }
   SetClip(windowGraphics, element.visibleRect, Gdiplus::CombineModeIntersect);
 
   const float width = std::trunc(element.rect.width);
   const float height = std::trunc(element.rect.height);
+  // An element that is only its fill colour: a transparent one draws nothing, an opaque one on whole pixels is
+  // the same pixels filled straight into the picture, without a bitmap of its own.
+  const bool fillOnly = element.image == nullptr && element.text.empty() && element.borderColour == kNoBorder &&
+                        element.focusMarked == 0;
+  if (fillOnly && (element.fillColour >> 24) == 0) return;
+  if (fillOnly && (element.fillColour >> 24) == 0xFF && element.absoluteX == std::trunc(element.absoluteX) &&
+      element.absoluteY == std::trunc(element.absoluteY)) {
+    GdipBrush brush = CreateSolidBrush(element.fillColour);
+    FillRect(windowGraphics, brush.get(), {element.absoluteX, element.absoluteY, width, height});
+    return;
+  }
   GdipBitmap bitmap = CreateBitmap(static_cast<int>(width), static_cast<int>(height));
   GdipGraphics graphics = GraphicsOf(bitmap.get());
   if (graphics) gdip::GdipGraphicsClear(graphics.get(), element.fillColour);
 
-  DrawElementImage(graphics.get(), element, width, height);
+  const std::optional<std::vector<FloatRect>> imageAreas = DrawElementImage(graphics.get(), element, width, height);
   DrawElementText(graphics.get(), element, width, height);
   if (element.borderColour != kNoBorder) {
     GdipPen pen = CreatePen(element.borderColour, 1.0f);
@@ -140,7 +171,21 @@ void PaintElement(Gdiplus::GpGraphics* windowGraphics, Element& element) {
   }
   if (element.focusMarked != 0) DrawFocusMark(graphics.get(), width, height);
   graphics.reset();
-  DrawImageAt(windowGraphics, bitmap.get(), element.absoluteX, element.absoluteY);
+  // Where only parts of a nine-slice image were drawn on a transparent fill (a shadow frame around a window),
+  // only those parts are put onto the picture: the rest of the element's bitmap is transparent and would change
+  // nothing.
+  const bool partsOnly = imageAreas && (element.fillColour >> 24) == 0 && element.text.empty() &&
+                         element.borderColour == kNoBorder && element.focusMarked == 0 &&
+                         element.absoluteX == std::trunc(element.absoluteX) &&
+                         element.absoluteY == std::trunc(element.absoluteY);
+  if (!partsOnly) {
+    DrawImageAt(windowGraphics, bitmap.get(), element.absoluteX, element.absoluteY);
+    return;
+  }
+  for (const FloatRect& area : *imageAreas) {
+    DrawImagePart(windowGraphics, bitmap.get(),
+                  {element.absoluteX + area.left, element.absoluteY + area.top, area.width, area.height}, area);
+  }
 }
 
 }  // namespace
@@ -171,7 +216,7 @@ void PaintSubtree(int position, Gdiplus::GpGraphics* windowGraphics, Gdiplus::Gp
     }
 
     if (IsShown(table, element.id)) {
-      if (HasArea(element.visibleRect)) PaintElement(windowGraphics, element);
+      if (HasArea(element.visibleRect)) PaintElement(windowGraphics, element, relayout || newSnapshot);
     } else if (!hiddenSeen) {
       if (element.snapshot != nullptr) RestoreSnapshot(windowGraphics, element);
       if (!relayout && !newSnapshot) return;

@@ -5,10 +5,13 @@
 #include "base/codepage.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/glow_text.h"
+#include "ui/runtime/nine_slice.h"
 #include "ui/runtime/ui_default_font.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace tvl::test {
@@ -153,6 +156,60 @@ TEST_F(PainterTest, NineSliceKeepsTheCornersUnscaled) {
     SCOPED_TRACE(testing::Message() << row.x << "," << row.y);
     EXPECT_PRED3(Near, pixels.at(row.x, row.y), row.colour, 24) << Hex(pixels.at(row.x, row.y));
   }
+}
+
+// A premultiplied bitmap holding the pixels.
+GdipBitmap BitmapOf(const Pixels& pixels) {
+  GdipBitmap bitmap = CreateBitmap(pixels.width, pixels.height, kFormatPargb);
+  Gdiplus::GpRect rect(0, 0, pixels.width, pixels.height);
+  Gdiplus::BitmapData data{};
+  if (gdip::GdipBitmapLockBits(bitmap.get(), &rect, Gdiplus::ImageLockModeWrite, kFormatPargb, &data) == Gdiplus::Ok) {
+    for (int y = 0; y < pixels.height; ++y) {
+      std::memcpy(static_cast<std::uint8_t*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride,
+                  &pixels.values[static_cast<std::size_t>(y) * pixels.width], static_cast<std::size_t>(pixels.width) * 4);
+    }
+    gdip::GdipBitmapUnlockBits(bitmap.get(), &data);
+  }
+  return bitmap;
+}
+
+// A shadow frame whose pieces partly draw nothing (its middle) gives the same pixels as drawing all nine pieces
+// into the element's picture and putting the whole of it onto the window, and hides without a trace.
+TEST_F(PainterTest, AShadowFrameGivesThePixelsOfAllNinePiecesDrawn) {
+  // Alpha falling off outwards over 9 pixels, transparent inside, as the skin's shadow frames are.
+  GdipBitmap shadow = PatternBitmap(34, 87, [](int x, int y) -> std::uint32_t {
+    const int edge = std::min({x, y, 33 - x, 86 - y});
+    return edge >= 9 ? 0u : static_cast<std::uint32_t>(12 * (edge + 1)) << 24 | 0x203040u;
+  });
+  const FloatRect frame{3, 2, 190, 110};
+  const FloatMargins margins{12, 12, 12, 12};
+  showBackdrop();
+  const Pixels before = canvas.pixels();
+
+  GdipBitmap expected = BitmapOf(before);
+  {
+    GdipBitmap own = CreateBitmap(190, 110);
+    {
+      GdipGraphics graphics = GraphicsOf(own.get());
+      gdip::GdipGraphicsClear(graphics.get(), kTransparent);
+      for (const NineSlicePiece& piece : NineSlicePieces(34, 87, {0, 0, frame.width, frame.height}, margins)) {
+        DrawImagePart(graphics.get(), shadow.get(), piece.destination, piece.source);
+      }
+    }
+    GdipGraphics window = GraphicsOf(expected.get());
+    DrawImageAt(window.get(), own.get(), frame.left, frame.top);
+  }
+
+  const int element = CreateElement(canvas.root(), frame.left, frame.top, frame.width, frame.height);
+  SetImage(element, shadow.get(), {.nineSlice = margins});
+  SetVisible(element, 1);
+  const Pixels shown = canvas.pixels();
+  EXPECT_EQ(CountDifferences(shown, ReadPixels(expected.get()), 0, 0, 200, 120, 0), 0);
+  EXPECT_GT(CountDifferences(shown, before, 3, 2, 190, 12, 0), 1000) << "the ring is drawn";
+  EXPECT_EQ(CountDifferences(shown, before, 16, 15, 164, 84, 0), 0) << "the middle is left as it was";
+
+  SetVisible(element, 0);
+  EXPECT_EQ(DifferencesEverywhere(canvas.pixels(), before, 0), 0);
 }
 
 TEST_F(PainterTest, NaturalModeWithoutSourceRectShowsTheTopLeftAtNaturalSize) {
