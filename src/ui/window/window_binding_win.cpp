@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -146,6 +147,53 @@ UpdateLayeredIndirectFunction UpdateLayeredIndirect() {
   return function;
 }
 
+// Puts area of the foreground bitmap into the window bitmap, row by row: both hold premultiplied BGRA, so this is
+// what drawing the one over the transparent other would give, without GDI+'s drawing onto a device context. False
+// when either picture's pixels cannot be reached.
+bool CopyToWindowBitmap(HWND window, Gdiplus::GpBitmap* foreground, const RECT& area) {
+  DIBSECTION section{};
+  auto* windowBitmap = GetWindowPointer<HBITMAP>(window, p::kWindowBitmap);
+  if (windowBitmap == nullptr || ::GetObjectW(windowBitmap, sizeof(section), &section) != sizeof(section) ||
+      section.dsBm.bmBits == nullptr || section.dsBm.bmBitsPixel != 32) {
+    return false;
+  }
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  if (area.left < 0 || area.top < 0 || area.right > section.dsBm.bmWidth || area.bottom > section.dsBm.bmHeight) {
+    return false;
+  }
+  const Gdiplus::GpRect rect(area.left, area.top, width, height);
+  Gdiplus::BitmapData data{};
+  if (gdip::GdipBitmapLockBits(foreground, &rect, Gdiplus::ImageLockModeRead, kFormatPargb, &data) != Gdiplus::Ok) {
+    return false;
+  }
+  ::GdiFlush();
+  auto* bits = static_cast<unsigned char*>(section.dsBm.bmBits);
+  const auto stride = static_cast<std::ptrdiff_t>(section.dsBm.bmWidthBytes);
+  for (int y = 0; y < height; ++y) {
+    // Bottom-up: the window bitmap's first row in memory is its bottom one.
+    unsigned char* to = bits + (section.dsBm.bmHeight - 1 - (area.top + y)) * stride + area.left * 4;
+    std::memcpy(to, static_cast<const unsigned char*>(data.Scan0) + y * static_cast<std::ptrdiff_t>(data.Stride),
+                static_cast<std::size_t>(width) * 4);
+  }
+  gdip::GdipBitmapUnlockBits(foreground, &data);
+  return true;
+}
+
+// Clears area of the window bitmap to transparent, as it was before the area was copied into it.
+void ClearWindowBitmap(HWND window, const RECT& area) {
+  DIBSECTION section{};
+  auto* windowBitmap = GetWindowPointer<HBITMAP>(window, p::kWindowBitmap);
+  if (windowBitmap == nullptr || ::GetObjectW(windowBitmap, sizeof(section), &section) != sizeof(section)) return;
+  ::GdiFlush();
+  auto* bits = static_cast<unsigned char*>(section.dsBm.bmBits);
+  const auto stride = static_cast<std::ptrdiff_t>(section.dsBm.bmWidthBytes);
+  for (int y = area.top; y < area.bottom; ++y) {
+    std::memset(bits + (section.dsBm.bmHeight - 1 - y) * stride + area.left * 4, 0,
+                static_cast<std::size_t>(area.right - area.left) * 4);
+  }
+}
+
 // Shows area of the foreground bitmap, or all of it when whole: the area goes onto the window bitmap, from there
 // to the screen, and is cleared to transparent again. False when a layered window could not be updated in part.
 bool Present(HWND window, const RECT& area, bool whole) {
@@ -157,7 +205,8 @@ bool Present(HWND window, const RECT& area, bool whole) {
   HDC memoryDc = GetWindowPointer<HDC>(window, p::kMemoryDc);
   const FloatRect part{static_cast<float>(area.left), static_cast<float>(area.top),
                        static_cast<float>(area.right - area.left), static_cast<float>(area.bottom - area.top)};
-  if (back != nullptr && foreground != nullptr) {
+  const bool copied = foreground != nullptr && CopyToWindowBitmap(window, foreground, area);
+  if (!copied && back != nullptr && foreground != nullptr) {
     if (whole) {
       DrawImageAt(back, foreground, 0, 0);
     } else {
@@ -189,7 +238,9 @@ bool Present(HWND window, const RECT& area, bool whole) {
              area.top, SRCCOPY);
   }
   NoteAccessibleChange(window);
-  if (back != nullptr) {
+  if (copied) {
+    ClearWindowBitmap(window, area);
+  } else if (back != nullptr) {
     if (whole) {
       gdip::GdipGraphicsClear(back, kTransparent);
     } else {
