@@ -189,7 +189,11 @@ void InstallerPage::buildWelcome(HWND window, const ResourcePack& images) {
   width_ = rect.right - rect.left;
   height_ = rect.bottom - rect.top;
 
-  buildUpperElements(width_, height_);
+  {
+    // The buttons' other looks are decoded with the hidden elements, once the page is on the screen.
+    const DeferredButtonImages deferred;
+    buildUpperElements(width_, height_);
+  }
 
   PageElements& e = elements_;
   e.scene.addNotificationHandler(kClickNotification, MakeBoundCallable(this, &InstallerPage::onPageClick));
@@ -209,6 +213,7 @@ void InstallerPage::buildHidden() {
   if (window_ == nullptr) return;
   buildOptionElements(width_, height_);
   buildEndElements(width_, height_);
+  DecodeDeferredButtonImages();
 }
 
 void InstallerPage::buildUpperElements(int width, int height) {

@@ -38,6 +38,18 @@ struct ImageButtonSetImagesArgs {
   bool repaintNow = false;
 };
 
+// While a DeferredButtonImages lives, buttons made or given images keep their hover, pressed and disabled images
+// encoded: only the normal one is decoded, which is all a first look needs. DecodeDeferredButtonImages decodes
+// what every button still keeps, and a state whose image is wanted earlier is decoded then.
+class DeferredButtonImages {
+ public:
+  DeferredButtonImages();
+  ~DeferredButtonImages();
+  DeferredButtonImages(const DeferredButtonImages&) = delete;
+  DeferredButtonImages& operator=(const DeferredButtonImages&) = delete;
+};
+void DecodeDeferredButtonImages();
+
 class ImageButton : public Control {
  public:
   ImageButton();
@@ -66,17 +78,24 @@ class ImageButton : public Control {
   enum State : std::size_t { kNormal = 0, kHover = 1, kPressed = 2, kDisabled = 3 };
 
 
-  Gdiplus::GpImage* image(State state) const { return images_[state].get(); }
+  friend void DecodeDeferredButtonImages();
+
+  // The state's image, decoded first when it was kept encoded.
+  Gdiplus::GpImage* image(State state);
   // The state's image, or the normal one when the state has none.
-  Gdiplus::GpImage* imageOrNormal(State state) const;
+  Gdiplus::GpImage* imageOrNormal(State state);
   void decodeOptionalImages(const std::optional<ByteView>& hover, const std::optional<ByteView>& pressed,
                             const std::optional<ByteView>& disabled);
+  void decodeKeptImages();
+  void forgetKeptImages();
   void show(Gdiplus::GpImage* image);
   void callState(int element, int code);
   void callClick(int element, int code, int third);
   void notify(int element, int code);
 
   std::array<ReleasableImage, 4> images_;
+  // The encoded images of the states not decoded yet (DeferredButtonImages); empty when there are none.
+  std::array<Bytes, 4> kept_;
   BoundCallable stateCallback_;
   BoundCallable clickCallback_;
   FloatMargins margins_;

@@ -5,7 +5,9 @@
 #include "ui/runtime/element_table.h"
 #include "ui/runtime/window_tables.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace tvl {
 namespace {
@@ -22,11 +24,31 @@ constexpr int kStatePressed = 2;
 
 Gdiplus::GpImage* Decode(const std::optional<ByteView>& bytes) { return bytes ? ImageFromBytes(*bytes) : nullptr; }
 
+int deferrals = 0;
+
+// The buttons that keep encoded images, each once.
+std::vector<ImageButton*>& ButtonsKeepingImages() {
+  static std::vector<ImageButton*> buttons;
+  return buttons;
+}
+
 }  // namespace
+
+DeferredButtonImages::DeferredButtonImages() { ++deferrals; }
+
+DeferredButtonImages::~DeferredButtonImages() { --deferrals; }
+
+void DecodeDeferredButtonImages() {
+  // Each button leaves the list as it decodes.
+  while (!ButtonsKeepingImages().empty()) ButtonsKeepingImages().back()->decodeKeptImages();
+}
 
 ImageButton::ImageButton() : Control(control_events::kMouseAndStops) {}
 
-ImageButton::~ImageButton() { DestroyOrForget(*this, images_); }
+ImageButton::~ImageButton() {
+  forgetKeptImages();
+  DestroyOrForget(*this, images_);
+}
 
 std::int32_t ImageButton::onEvent(int elementId, int event, std::int32_t first, std::int32_t second) {
   if (event == ev::kClosing) {
@@ -80,6 +102,7 @@ int ImageButton::create(const ImageButtonCreateArgs& args) {
   if (id == 0) {
     // Nothing would ever release them otherwise, and the next create would decode them again.
     for (ReleasableImage& image : images_) image.reset();
+    forgetKeptImages();
     return 0;
   }
   show(disabled_ != 0 ? imageOrNormal(kDisabled) : image(kNormal));
@@ -115,6 +138,7 @@ void ImageButton::destroy() {
   if (elementId() == 0) return;
   releaseElement(Owned::Image);
   for (ReleasableImage& image : images_) image.reset();
+  forgetKeptImages();
   disabled_ = 0;
   stateCallback_ = {};
   clickCallback_ = {};
@@ -140,15 +164,48 @@ void ImageButton::setClickCallback(BoundCallable callable) {
 
 BoundCallable ImageButton::eventCallable() { return MakeBoundCallable(this, &ImageButton::onEvent); }
 
-Gdiplus::GpImage* ImageButton::imageOrNormal(State state) const {
+Gdiplus::GpImage* ImageButton::image(State state) {
+  if (!kept_[state].empty()) decodeKeptImages();
+  return images_[state].get();
+}
+
+Gdiplus::GpImage* ImageButton::imageOrNormal(State state) {
   return image(state) != nullptr ? image(state) : image(kNormal);
 }
 
 void ImageButton::decodeOptionalImages(const std::optional<ByteView>& hover, const std::optional<ByteView>& pressed,
                                        const std::optional<ByteView>& disabled) {
-  images_[kHover].reset(Decode(hover));
-  images_[kPressed].reset(Decode(pressed));
-  images_[kDisabled].reset(Decode(disabled));
+  forgetKeptImages();
+  if (deferrals == 0) {
+    images_[kHover].reset(Decode(hover));
+    images_[kPressed].reset(Decode(pressed));
+    images_[kDisabled].reset(Decode(disabled));
+    return;
+  }
+  bool keeping = false;
+  for (auto [state, bytes] :
+       {std::pair{kHover, &hover}, std::pair{kPressed, &pressed}, std::pair{kDisabled, &disabled}}) {
+    images_[state].reset();
+    if (*bytes && !(*bytes)->empty()) {
+      kept_[state].assign((*bytes)->begin(), (*bytes)->end());
+      keeping = true;
+    }
+  }
+  if (keeping) ButtonsKeepingImages().push_back(this);
+}
+
+void ImageButton::decodeKeptImages() {
+  std::array<Bytes, 4> kept = std::move(kept_);
+  forgetKeptImages();
+  for (State state : {kHover, kPressed, kDisabled}) {
+    if (!kept[state].empty()) images_[state].reset(ImageFromBytes(kept[state]));
+  }
+}
+
+void ImageButton::forgetKeptImages() {
+  for (Bytes& bytes : kept_) Bytes().swap(bytes);
+  std::vector<ImageButton*>& buttons = ButtonsKeepingImages();
+  buttons.erase(std::remove(buttons.begin(), buttons.end(), this), buttons.end());
 }
 
 void ImageButton::show(Gdiplus::GpImage* image) { SetImage(elementId(), image, {.nineSlice = margins_}); }

@@ -267,6 +267,41 @@ TEST_F(ImageButtonTest, DisablingBeforeCreateIsKeptAndShownByCreate) {
        {"left up", WM_LBUTTONUP, 0, kCentreX, kCentreY, kDisabled, {}}});
 }
 
+// Made while images are deferred, a button decodes its normal image only; its other looks come with
+// DecodeDeferredButtonImages, or at once when a state needs its image first. A destroyed button keeps nothing.
+TEST_F(ImageButtonTest, DeferredStateImagesAreDecodedTogetherLaterOrWhenFirstNeeded) {
+  ImageButton early;
+  ImageButton gone;
+  {
+    const DeferredButtonImages deferred;
+    ASSERT_NE(createListened(button, allFour()), 0);
+    ImageButtonCreateArgs other = allFour();
+    other.placement.left = 80;
+    ASSERT_NE(early.create(other), 0);
+    other.placement.left = 140;
+    ASSERT_NE(gone.create(other), 0);
+  }
+  EXPECT_EQ(LoadedImageCount(), loadedBefore + 3) << "three normal images";
+  expectLook(kNormal);
+
+  // The mouse over the first button before the decode: its hover look all the same.
+  send(WM_MOUSEMOVE, 0, At(kCentreX, kCentreY));
+  expectLook(kHover);
+  EXPECT_EQ(LoadedImageCount(), loadedBefore + 6);
+
+  gone.destroy();
+  EXPECT_EQ(LoadedImageCount(), loadedBefore + 5);
+  DecodeDeferredButtonImages();
+  EXPECT_EQ(LoadedImageCount(), loadedBefore + 8) << "the second button's three other looks";
+  DecodeDeferredButtonImages();
+  EXPECT_EQ(LoadedImageCount(), loadedBefore + 8) << "nothing is decoded twice";
+  early.disabled(1);
+  expectLook(kDisabled, 96, kCentreY);
+  run({{"left down", WM_LBUTTONDOWN, MK_LBUTTON, kCentreX, kCentreY, kPressed,
+        {{To::State, button.elementId(), 2, kKind}, {To::Click, button.elementId(), 2, kKind},
+         {To::Window, button.elementId(), 2, kKind}}}});
+}
+
 TEST_F(ImageButtonTest, DestroyLeavesNothingBehindAndTheButtonCanBeMadeAgain) {
   const int first = createListened(button, allFour());
   button.setTag(7);
