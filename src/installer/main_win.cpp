@@ -143,13 +143,15 @@ void BuildInstallerPage(InstallerPage& page, HWND window, const std::optional<Fo
   }
   MarkPhase("page built");
   ChooseWizardFolder(given);
-  StartOsNameWorker();
   ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   TrimWorkingSet();
   ::ShowWindow(window, SW_SHOW);
   MarkPhase("page shown");
   // For the benchmark, which compares a hover's repaint with it: one timed repaint of the whole page.
   if (RepaintTimesOn()) RepaintRootElement(window);
+  // Once the page is shown: its child process would compete with the page's first presentation. The report that
+  // waits for the name comes only after an install.
+  StartOsNameWorker();
 }
 
 std::string YesNo(bool value) { return value ? "yes" : "no"; }
