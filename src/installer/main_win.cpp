@@ -27,12 +27,14 @@
 #include "reporting/default_hex_key.h"
 #include "reporting/statistics_report.h"
 #include "ui/runtime/gdiplus_state.h"
+#include "ui/runtime/image_bytes.h"
 #include "ui/runtime/skin_pack.h"
 #include "ui/runtime/ui_default_font.h"
 #include "ui/window/repaint_times.h"
 #include "ui/window/window_binding.h"
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -134,8 +136,6 @@ void BuildInstallerPage(InstallerPage& page, HWND window, const std::optional<Fo
   StartCarriedDataCheck();
   ChooseUiDefaultFont();
   MarkPhase("font chosen");
-  // A pack that does not load leaves the page without its pictures; it is built anyway.
-  LoadEmbeddedPack(InstallerImagePack(), EmbeddedData::InstallerImagePack);
   {
     // The window is hidden until the Welcome state is whole: it is put to the screen once, not once per element.
     const HeldPresentation held(window);
@@ -153,6 +153,39 @@ void BuildInstallerPage(InstallerPage& page, HWND window, const std::optional<Fo
   // waits for the name comes only after an install.
   StartOsNameWorker();
 }
+
+// Work of the start-up run on a thread of its own; finish waits for it, and runs it here if no thread could be made.
+class UiStart {
+ public:
+  UiStart() = default;
+  ~UiStart() { finish(); }
+  UiStart(const UiStart&) = delete;
+  UiStart& operator=(const UiStart&) = delete;
+
+  void begin(std::function<void()> work) {
+    work_ = std::move(work);
+    thread_ = ::CreateThread(nullptr, 0, &UiStart::Run, this, 0, nullptr);
+  }
+  void finish() {
+    if (thread_ != nullptr) {
+      ::WaitForSingleObject(thread_, INFINITE);
+      ::CloseHandle(thread_);
+      thread_ = nullptr;
+    } else if (work_) {
+      work_();
+    }
+    work_ = nullptr;
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    GuardCallback("starting GDI+", [self] { static_cast<UiStart*>(self)->work_(); });
+    return 0;
+  }
+
+  std::function<void()> work_;
+  HANDLE thread_ = nullptr;
+};
 
 std::string YesNo(bool value) { return value ? "yes" : "no"; }
 
@@ -205,23 +238,41 @@ int Run(HINSTANCE instance) {
   // no skin.
   // The UI runtime first: GDI+ must be up before any image is decoded, and must outlive the message loop.
   std::optional<GdiplusState> gdiplus;
+  // GDI+ starts and the skin pack is read on a thread of their own while the window is made; nothing is drawn
+  // before they are done.
+  UiStart uiStart;
   if (!silent) {
-    gdiplus.emplace();
-    MarkPhase("GDI+ started");
-    SetUiDefaultFontName(SongTiFontName());
-    // A skin pack that does not load leaves the controls without their images; start-up goes on.
-    LoadEmbeddedPack(SkinPack(), EmbeddedData::SkinPack);
-    MarkPhase("skin pack read");
+    uiStart.begin([&gdiplus] {
+      gdiplus.emplace();
+      MarkPhase("GDI+ started");
+      SetUiDefaultFontName(SongTiFontName());
+      // A skin pack that does not load leaves the controls without their images; start-up goes on.
+      LoadEmbeddedPack(SkinPack(), EmbeddedData::SkinPack);
+      MarkPhase("skin pack read");
+      // A pack that does not load leaves the page without its pictures; it is built anyway.
+      LoadEmbeddedPack(InstallerImagePack(), EmbeddedData::InstallerImagePack);
+      // The system's decoders of the page's two formats are loaded by a first decode, here rather than on the page.
+      // Nothing else decodes meanwhile: the window's creation waits for this thread before the page is built.
+      for (const char* name : {"InstallLogo", "Select2"}) {
+        Gdiplus::GpImage* image = ImageFromBytes(InstallerImagePack().GetResource(name));
+        ReleaseImage(image);
+      }
+      MarkPhase("image decoders loaded");
+    });
   }
   BuildDefaultHexKey();
   MarkPhase("hex key built");
   // After GDI+, so that the page's controls are gone before it shuts down.
   InstallerPage page(ProgramPagePeers());
-  const HWND window = CreateMainWindow(instance, [&page, &reading, &given, silent](HWND created) {
+  const HWND window = CreateMainWindow(instance, [&page, &reading, &given, &uiStart, silent](HWND created) {
     MarkPhase("main window created");
     if (reading.startSilentTimer) StartMainTimer(MainTimer::Silent, kSilentTimerMilliseconds);
-    if (!silent) BuildInstallerPage(page, created, given);
+    if (!silent) {
+      uiStart.finish();
+      BuildInstallerPage(page, created, given);
+    }
   });
+  uiStart.finish();
   if (!window) {
     const std::string error = LogError(::GetLastError());
     if (!silent) {
