@@ -203,6 +203,19 @@ TEST_F(UnpackArchiveTest, ReplacesReadOnlyHiddenAndSystemFilesAndLeavesThemNorma
   }
 }
 
+// Files are moved into place relative to their folder's handle; Wine refuses that move over an existing name of a
+// single character, which then goes by path.
+TEST_F(UnpackArchiveTest, ExistingFilesWithOneCharacterNamesAreReplaced) {
+  std::string archive = SaveArchive({{"a", "new a"}, {"b/c", "new c"}, {"de", "new de"}});
+  ASSERT_TRUE(UnpackArchive(archive, scratch_ / "level1"));
+  for (const char* name : {"a", "b\\c", "de"}) testing::WriteFile(scratch_ / ("level1\\" + std::string(name)), "old");
+
+  ASSERT_TRUE(UnpackArchive(archive, scratch_ / "level1"));
+  EXPECT_EQ(Text(FileBytes(scratch_ / "level1\\a")), "new a");
+  EXPECT_EQ(Text(FileBytes(scratch_ / "level1\\b\\c")), "new c");
+  EXPECT_EQ(Text(FileBytes(scratch_ / "level1\\de")), "new de");
+}
+
 // A new file is moved into place through the handle that wrote it, under a name of its own making: the folder
 // must be understood as the by-name calls understand it, whichever way it was written.
 TEST_F(UnpackArchiveTest, FolderWrittenWithSlashesOrDotsLandsWhereItsNameLeads) {
