@@ -28,6 +28,7 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -554,9 +555,11 @@ bool UserConfirms() {
   return ::MessageBoxW(nullptr, question.c_str(), kName, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-}  // namespace
+// An error nothing handled ends the removal as failed: the runtime's abort would end it with 3, which says
+// "removed but for files in use".
+[[noreturn]] void OnTerminate() { ::ExitProcess(kFailed); }
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+int Uninstall() {
   tvl::TrustOnlyAdministratorRedirections();
   int count = 0;
   tvl::UniqueArgumentList arguments(::CommandLineToArgvW(::GetCommandLineW(), &count));
@@ -601,4 +604,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (!StartCopy(self, installFolder)) return kFailed;
   if (!removed) return kFailed;
   return filesInUse ? kFilesInUseKept : kRemoved;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  std::set_terminate(OnTerminate);
+  try {
+    return Uninstall();
+  } catch (...) {
+    return kFailed;
+  }
 }
