@@ -1,8 +1,9 @@
 #pragma once
 // What every control shares: the element it shows itself through, the element events it takes, the owner's tag
-// and the element's geometry in whole pixels. A control says only what differs: its state, its images or text,
-// and its event handler.
+// and the element's geometry in whole pixels; with press_state.h, how a control follows the mouse. A control says
+// only what differs: its state, its images or text, and its event handler.
 
+#include "ui/controls/press_state.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element_core.h"
 
@@ -14,15 +15,6 @@
 #include <string_view>
 
 namespace tvl {
-
-// The state a control follows the mouse with, and the second argument of its state callback calls: the state
-// entered, or kClicked after a release (the controls that report clicks).
-namespace control_state {
-inline constexpr int kNormal = 0;
-inline constexpr int kHover = 1;
-inline constexpr int kPressed = 2;
-inline constexpr int kClicked = 4;
-}  // namespace control_state
 
 // The element events a control binds to its handler, each control taking one set: closing, entering and leaving,
 // the buttons' presses, releases and double clicks (kButtons); the same and the mouse moves (kMouse); those and
