@@ -5,6 +5,7 @@
 
 #include "ui/controls/control.h"
 #include "ui/controls/label/text_style.h"
+#include "ui/controls/press_state.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/element.h"
@@ -68,7 +69,7 @@ class Label : public Control {
   // The fields in the order the label keeps them; destroy puts back a fresh set.
   struct Fields {
     TextStyle style;
-    int state = control_state::kNormal;
+    PressState press;
     BoundCallable stateCallback;
     int mouseTransparent = 0;
     Argb textBackground = 0;

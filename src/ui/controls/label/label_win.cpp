@@ -58,30 +58,20 @@ Label::Label() : Control(control_events::kMouse) {}
 Label::~Label() { destroy(); }
 
 std::int32_t Label::onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second) {
-  switch (event) {
-    case ev::kClosing:
-      destroy();
-      break;
-    case ev::kMouseEnter:
-      fields_.state = control_state::kHover;
-      callStateCallback(elementId, control_state::kHover, 1, second);
-      break;
-    case ev::kMouseLeave:
-      fields_.state = control_state::kNormal;
-      callStateCallback(elementId, control_state::kNormal, 1, second);
-      break;
-    case ev::kLeftDown:
-      fields_.state = control_state::kPressed;
-      callStateCallback(elementId, control_state::kPressed, 0, 0);
-      break;
-    case ev::kLeftUp:
-      // The click counts wherever the press began.
-      fields_.state = control_state::kHover;
+  if (event == ev::kClosing) {
+    destroy();
+    return 0;
+  }
+  switch (fields_.press.follow(event)) {
+    case MouseStep::Enter: callStateCallback(elementId, control_state::kHover, 1, second); break;
+    case MouseStep::Leave: callStateCallback(elementId, control_state::kNormal, 1, second); break;
+    case MouseStep::Press: callStateCallback(elementId, control_state::kPressed, 0, 0); break;
+    case MouseStep::Release:
+      // A label tells of the hover the mouse is back to, then of the click.
       callStateCallback(elementId, control_state::kHover, 0, 0);
       callStateCallback(elementId, control_state::kClicked, 0, 0);
       break;
-    default:
-      break;
+    default: break;
   }
   RaiseMouseNotification(elementId, event, control_kind::kLabel, first, second);
   return 0;

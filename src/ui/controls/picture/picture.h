@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "ui/controls/control.h"
+#include "ui/controls/press_state.h"
 #include "ui/controls/releasable_image.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element.h"
@@ -67,7 +68,7 @@ class Picture : public Control {
   // Draws the current frame onto the canvas and repaints the element; only while the element is shown.
   void drawFrame();
 
-  int state() const { return fields_.state; }
+  int state() const { return fields_.press.state(); }
   // Called as (element id, state, 3, argument); see control_state. Kept only while the element exists.
   void setStateCallback(BoundCallable callback);
   // Called for every mouse event as (element id, code, a, b) with the window notification's code.
@@ -112,7 +113,7 @@ class Picture : public Control {
     GdipGraphics canvasGraphics;
     GdipImageAttributes imageAttributes;
     ReleasableImage stillImage;
-    int state = control_state::kNormal;
+    PressState press;
     BoundCallable stateCallback;
     BoundCallable mouseCallback;
     int mouseTransparent = 0;

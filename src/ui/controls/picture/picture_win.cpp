@@ -56,39 +56,23 @@ Picture::Picture() : Control(control_events::kMouse, -1) {}
 Picture::~Picture() { destroy(); }
 
 std::int32_t Picture::onEvent(std::int32_t elementId, std::int32_t event, std::int32_t first, std::int32_t second) {
-  const int code = MouseNotificationCode(event);
-  switch (event) {
-    case ev::kClosing:
-      destroy();
-      break;
-    case ev::kMouseEnter:
-      fields_.state = control_state::kHover;
-      callStateCallback(elementId, control_state::kHover, second);
-      break;
-    case ev::kMouseLeave:
-      fields_.state = control_state::kNormal;
-      callStateCallback(elementId, control_state::kNormal, second);
-      break;
-    case ev::kLeftDown:
-      fields_.state = control_state::kPressed;
-      callMouseCallback(elementId, code, first, second);
-      callStateCallback(elementId, control_state::kPressed, second);
-      break;
-    case ev::kLeftUp:
-      callMouseCallback(elementId, code, control_kind::kPicture, first);
-      callStateCallback(elementId, control_state::kClicked, first);
-      break;
-    case ev::kLeftDoubleClick:
-    case ev::kRightDown:
-    case ev::kRightUp:
-    case ev::kRightDoubleClick:
-      callMouseCallback(elementId, code, control_kind::kPicture, first);
-      break;
-    case ev::kMouseMove:
-      callMouseCallback(elementId, code, first, second);
-      break;
-    default:
-      break;
+  if (event == ev::kClosing) {
+    destroy();
+    return 0;
+  }
+  const MouseStep step = fields_.press.follow(event);
+  // The mouse callback hears of every button event and move first. A left press and a move pass on both
+  // arguments of their event, the others the control kind and the first.
+  if (const int code = MouseNotificationCode(event); code != 0) {
+    const bool both = event == ev::kLeftDown || event == ev::kMouseMove;
+    callMouseCallback(elementId, code, both ? first : control_kind::kPicture, both ? second : first);
+  }
+  switch (step) {
+    case MouseStep::Enter: callStateCallback(elementId, control_state::kHover, second); break;
+    case MouseStep::Leave: callStateCallback(elementId, control_state::kNormal, second); break;
+    case MouseStep::Press: callStateCallback(elementId, control_state::kPressed, second); break;
+    case MouseStep::Release: callStateCallback(elementId, control_state::kClicked, first); break;
+    default: break;
   }
   RaiseMouseNotification(elementId, event, control_kind::kPicture, first, second);
   return 0;

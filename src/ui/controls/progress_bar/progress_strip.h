@@ -5,6 +5,7 @@
 
 #include "base/bytes.h"
 #include "ui/controls/control.h"
+#include "ui/controls/press_state.h"
 #include "ui/controls/releasable_image.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element.h"
@@ -45,7 +46,7 @@ class ProgressStrip : public Control {
   // The element's rect as it stands; the full size is not changed.
   void setRect(const FloatRect& rect);
   FloatRect rect() const;
-  int state() const { return fields_.state; }
+  int state() const { return fields_.press.state(); }
   // Called as (element id, state) on enter, leave and press. Kept only while the element exists.
   void setStateCallback(BoundCallable callback);
   // Clamps the value into the range and sizes the element to it. An empty range (maximum equal to minimum)
@@ -71,7 +72,7 @@ class ProgressStrip : public Control {
     int minimum = 0;
     int maximum = 0;
     int value = 0;
-    int state = control_state::kNormal;
+    PressState press;
     BoundCallable stateCallback;
   };
 

@@ -22,24 +22,15 @@ ProgressStrip::ProgressStrip() : Control(control_events::kButtons) {}
 ProgressStrip::~ProgressStrip() { DestroyOrForget(*this, fields_.image); }
 
 std::int32_t ProgressStrip::onEvent(std::int32_t elementId, std::int32_t event, std::int32_t, std::int32_t) {
-  switch (event) {
-    case ev::kClosing:
-      destroy();
-      break;
-    case ev::kMouseEnter:
-      fields_.state = control_state::kHover;
-      callStateCallback(elementId, control_state::kHover);
-      break;
-    case ev::kMouseLeave:
-      fields_.state = control_state::kNormal;
-      callStateCallback(elementId, control_state::kNormal);
-      break;
-    case ev::kLeftDown:
-      fields_.state = control_state::kPressed;
-      callStateCallback(elementId, control_state::kPressed);
-      break;
-    default:
-      break;
+  if (event == ev::kClosing) {
+    destroy();
+    return 0;
+  }
+  switch (fields_.press.follow(event)) {
+    case MouseStep::Enter: callStateCallback(elementId, control_state::kHover); break;
+    case MouseStep::Leave: callStateCallback(elementId, control_state::kNormal); break;
+    case MouseStep::Press: callStateCallback(elementId, control_state::kPressed); break;
+    default: break;
   }
   // A strip's notifications carry no argument.
   RaiseMouseNotification(elementId, event, control_kind::kProgressStrip, 0, 0);
