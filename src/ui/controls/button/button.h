@@ -7,6 +7,7 @@
 #include "base/bytes.h"
 #include "ui/controls/control.h"
 #include "ui/controls/label/text_style.h"
+#include "ui/controls/press_state.h"
 #include "ui/controls/releasable_image.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element.h"
@@ -103,6 +104,8 @@ class Button : public Control {
 
  private:
   enum Slot : std::size_t { kNormalImage = 0, kHoverImage = 1, kPressedImage = 2, kDisabledImage = 3 };
+  // ShowStateImage asks for the images by control_state.
+  static_assert(kHoverImage == control_state::kHover && kPressedImage == control_state::kPressed);
 
   using StateImages = std::array<ReleasableImage, 4>;
 
@@ -110,7 +113,7 @@ class Button : public Control {
   struct Fields {
     StateImages images;
     TextStyle style;
-    int state = control_state::kNormal;
+    PressState press{PressState::DoubleClick::Presses};
     BoundCallable stateCallback;
     FloatMargins margins;
     int disabled = 0;

@@ -62,34 +62,16 @@ std::int32_t Button::onEvent(std::int32_t elementId, std::int32_t event, std::in
     return 0;
   }
   if (this->elementId() == 0 || fields_.disabled != 0) return 0;
-  switch (event) {
-    case ev::kMouseEnter:
-      fields_.state = control_state::kHover;
-      if (image(kHoverImage) != nullptr) show(image(kHoverImage));
-      callStateCallback(elementId, control_state::kHover, second);
-      break;
-    case ev::kMouseLeave:
-      fields_.state = control_state::kNormal;
-      show(image(kNormalImage));
-      break;
-    case ev::kLeftDown:
-      fields_.state = control_state::kPressed;
-      show(imageOrNormal(kPressedImage));
-      callStateCallback(elementId, control_state::kPressed, first);
-      break;
-    case ev::kLeftUp:
-      // The state stays pressed until the mouse leaves or enters again; the click counts wherever the press
-      // began.
-      show(imageOrNormal(kHoverImage));
-      callStateCallback(elementId, control_state::kClicked, first);
-      break;
-    case ev::kLeftDoubleClick:
-      fields_.state = control_state::kPressed;
-      show(imageOrNormal(kPressedImage));
-      callStateCallback(elementId, control_state::kPressed, second);
-      break;
-    default:
-      break;
+  const MouseStep step = fields_.press.follow(event);
+  ShowStateImage(step, [this](int state) { return image(static_cast<Slot>(state)); },
+                 [this](Gdiplus::GpImage* shown) { show(shown); });
+  // Leaving calls nobody. The click counts wherever the press began.
+  switch (step) {
+    case MouseStep::Enter: callStateCallback(elementId, control_state::kHover, second); break;
+    case MouseStep::Press: callStateCallback(elementId, control_state::kPressed, first); break;
+    case MouseStep::Release: callStateCallback(elementId, control_state::kClicked, first); break;
+    case MouseStep::DoubleClick: callStateCallback(elementId, control_state::kPressed, second); break;
+    default: break;
   }
   RaiseMouseNotification(elementId, event, control_kind::kButton, first, second);
   return 0;
@@ -125,7 +107,7 @@ void Button::setRect(const FloatRect& rect) { SetRect(elementId(), rect); }
 
 FloatRect Button::rect() const { return GetRect(elementId()); }
 
-int Button::state() const { return hasElement() ? fields_.state : control_state::kNormal; }
+int Button::state() const { return hasElement() ? fields_.press.state() : control_state::kNormal; }
 
 void Button::setStateCallback(BoundCallable callback) {
   if (hasElement()) fields_.stateCallback = std::move(callback);

@@ -6,6 +6,7 @@
 #include "base/bytes.h"
 #include "ui/controls/control.h"
 #include "ui/controls/label/text_style.h"
+#include "ui/controls/press_state.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element.h"
 #include "ui/runtime/gdiplus_owners.h"
@@ -115,7 +116,7 @@ class CheckBox : public Control {
   // The fields in the order the check box keeps them; destroy puts back a fresh set.
   struct Fields {
     std::array<GdipImage, check_box_image::kCount> composed;
-    int state = control_state::kNormal;
+    PressState press{PressState::DoubleClick::Presses};
     BoundCallable stateCallback;
     BoundCallable mouseCallback;
     GdipBitmap glowCache;
@@ -134,9 +135,8 @@ class CheckBox : public Control {
   void composeAll();
   void drawCaption(Gdiplus::GpGraphics* graphics, float boxWidth);
   void replaceComposed(int index, Gdiplus::GpImage* image);
-  // Hands composed image index to the element, even when it is empty; showIfAny skips an empty one.
+  // Hands composed image index to the element, even when it is empty.
   void show(int index);
-  void showIfAny(int index);
   int normalImage() const;
   void toggle();
   void callStateCallback(std::int32_t elementId, int state, std::int32_t a = 0, std::int32_t b = 0) const;

@@ -84,37 +84,23 @@ std::int32_t CheckBox::onEvent(std::int32_t elementId, std::int32_t event, std::
     return 0;
   }
   if (fields_.disabled == 1) return 0;
-  const int normal = normalImage();
-  switch (event) {
-    case ev::kMouseEnter:
-      fields_.state = control_state::kHover;
-      showIfAny(normal + 1);
-      callStateCallback(elementId, control_state::kHover);
-      break;
-    case ev::kMouseLeave:
-      fields_.state = control_state::kNormal;
-      show(normal);
-      callStateCallback(elementId, control_state::kNormal);
-      break;
-    case ev::kLeftDown:
-    case ev::kLeftDoubleClick:
-      // A double click comes after a press, so it toggles a second time; only the press calls back.
-      fields_.state = control_state::kPressed;
-      show(fields_.composed[Slot(normal + 2)] ? normal + 2 : normal);
+  const MouseStep step = fields_.press.follow(event);
+  // The images of the value as it stands: a release comes after the press has toggled.
+  ShowStateImage(step, [this](int state) { return fields_.composed[Slot(normalImage() + state)].get(); },
+                 [this](Gdiplus::GpImage* image) { SetImage(this->elementId(), image); });
+  switch (step) {
+    case MouseStep::Enter: callStateCallback(elementId, control_state::kHover); break;
+    case MouseStep::Leave: callStateCallback(elementId, control_state::kNormal); break;
+    case MouseStep::Press:
       toggle();
-      if (event == ev::kLeftDown) callStateCallback(elementId, control_state::kPressed, control_kind::kCheckBox, first);
+      callStateCallback(elementId, control_state::kPressed, control_kind::kCheckBox, first);
       break;
-    case ev::kLeftUp: {
-      // The press has already toggled, so the images of the new value apply.
-      const int released = normalImage();
-      show(fields_.composed[Slot(released + 1)] ? released + 1 : released);
-      break;
-    }
-    case ev::kMouseMove:
-      fields_.mouseCallback.invoke({elementId, window_notification::kMouseMove, first, second});
-      break;
-    default:
-      break;
+    // A double click comes after a press, so it toggles a second time; only the press calls back.
+    case MouseStep::DoubleClick: toggle(); break;
+    default: break;
+  }
+  if (event == ev::kMouseMove) {
+    fields_.mouseCallback.invoke({elementId, window_notification::kMouseMove, first, second});
   }
   RaiseMouseNotification(elementId, event, control_kind::kCheckBox, first, second);
   return 0;
@@ -182,7 +168,7 @@ void CheckBox::restyle(const TextRestyleArgs& args) {
   refresh();
 }
 
-int CheckBox::state() const { return elementId() != 0 ? fields_.state : 0; }
+int CheckBox::state() const { return elementId() != 0 ? fields_.press.state() : 0; }
 
 void CheckBox::setStateCallback(BoundCallable callback) {
   if (elementId() != 0) fields_.stateCallback = std::move(callback);
@@ -270,10 +256,6 @@ void CheckBox::replaceComposed(int index, Gdiplus::GpImage* image) {
 }
 
 void CheckBox::show(int index) { SetImage(elementId(), fields_.composed[Slot(index)].get()); }
-
-void CheckBox::showIfAny(int index) {
-  if (fields_.composed[Slot(index)]) show(index);
-}
 
 int CheckBox::normalImage() const { return fields_.checked == 1 ? img::kCheckedNormal : img::kUncheckedNormal; }
 

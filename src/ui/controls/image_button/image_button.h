@@ -5,6 +5,7 @@
 
 #include "base/bytes.h"
 #include "ui/controls/control.h"
+#include "ui/controls/press_state.h"
 #include "ui/controls/releasable_image.h"
 #include "ui/runtime/bound_callable.h"
 #include "ui/runtime/element.h"
@@ -76,7 +77,8 @@ class ImageButton : public Control {
 
  private:
   enum State : std::size_t { kNormal = 0, kHover = 1, kPressed = 2, kDisabled = 3 };
-
+  // ShowStateImage asks for the images by control_state.
+  static_assert(kHover == control_state::kHover && kPressed == control_state::kPressed);
 
   friend void DecodeDeferredButtonImages();
 
@@ -96,6 +98,7 @@ class ImageButton : public Control {
   std::array<ReleasableImage, 4> images_;
   // The encoded images of the states not decoded yet (DeferredButtonImages); empty when there are none.
   std::array<Bytes, 4> kept_;
+  PressState press_;
   BoundCallable stateCallback_;
   BoundCallable clickCallback_;
   FloatMargins margins_;

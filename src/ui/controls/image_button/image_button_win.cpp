@@ -17,11 +17,6 @@ namespace wn = window_notification;
 
 constexpr int kKind = control_kind::kImageButton;
 
-// What the state callback is told.
-constexpr int kStateLeft = 0;
-constexpr int kStateEntered = 1;
-constexpr int kStatePressed = 2;
-
 Gdiplus::GpImage* Decode(const std::optional<ByteView>& bytes) { return bytes ? ImageFromBytes(*bytes) : nullptr; }
 
 int deferrals = 0;
@@ -57,30 +52,19 @@ std::int32_t ImageButton::onEvent(int elementId, int event, std::int32_t first, 
   }
   const int element = this->elementId();
   if (element == 0 || disabled_ != 0) return 0;
-  switch (event) {
-    case ev::kMouseEnter:
-      if (image(kHover) != nullptr) show(image(kHover));
-      callState(element, kStateEntered);
-      break;
-    case ev::kMouseLeave:
-      show(image(kNormal));
-      callState(element, kStateLeft);
-      break;
-    case ev::kLeftDown:
-      show(imageOrNormal(kPressed));
-      callState(element, kStatePressed);
-      break;
-    case ev::kLeftUp:
-      // A release over the button is its click, whichever element the press went to.
-      show(imageOrNormal(kHover));
-      break;
-    case ev::kLeftDoubleClick:
-      show(imageOrNormal(kHover));
-      callState(element, kStatePressed);
-      break;
-    default:
-      // Moved, mouse move and wheel reach the button and change nothing.
-      break;
+  const MouseStep step = press_.follow(event);
+  // A double click looks like the release before it. Moved, mouse move and wheel reach the button and change
+  // nothing.
+  ShowStateImage(step == MouseStep::DoubleClick ? MouseStep::Release : step,
+                 [this](int state) { return image(static_cast<State>(state)); },
+                 [this](Gdiplus::GpImage* shown) { show(shown); });
+  switch (step) {
+    case MouseStep::Enter: callState(element, control_state::kHover); break;
+    case MouseStep::Leave: callState(element, control_state::kNormal); break;
+    case MouseStep::Press:
+    case MouseStep::DoubleClick: callState(element, control_state::kPressed); break;
+    // A release over the button is its click, whichever element the press went to: the click callback hears it.
+    default: break;
   }
   // Each button notification goes to the click callback, then to the window; only the click itself names no kind.
   if (const int code = MouseNotificationCode(event); code != 0 && code != wn::kMouseMove) {
@@ -140,6 +124,7 @@ void ImageButton::destroy() {
   for (ReleasableImage& image : images_) image.reset();
   forgetKeptImages();
   disabled_ = 0;
+  press_ = {};
   stateCallback_ = {};
   clickCallback_ = {};
 }
