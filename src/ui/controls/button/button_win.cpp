@@ -65,9 +65,10 @@ std::int32_t Button::onEvent(std::int32_t elementId, std::int32_t event, std::in
   const MouseStep step = fields_.press.follow(event);
   ShowStateImage(step, [this](int state) { return image(static_cast<Slot>(state)); },
                  [this](Gdiplus::GpImage* shown) { show(shown); });
-  // Leaving calls nobody. The click counts wherever the press began.
+  // The click counts wherever the press began.
   switch (step) {
     case MouseStep::Enter: callStateCallback(elementId, control_state::kHover, second); break;
+    case MouseStep::Leave: break;  // calls nobody
     case MouseStep::Press: callStateCallback(elementId, control_state::kPressed, first); break;
     case MouseStep::Release: callStateCallback(elementId, control_state::kClicked, first); break;
     case MouseStep::DoubleClick: callStateCallback(elementId, control_state::kPressed, second); break;
