@@ -5,7 +5,6 @@
 #include "base/kernel_handles.h"
 #include "base/unlinked_files.h"
 
-#include <algorithm>
 
 #include <windows.h>
 
@@ -14,14 +13,7 @@ bool WriteWholeFile(std::string_view path, ByteView bytes) {
   std::u16string widePath = Utf16FromCp936(path);
   UniqueFile file(CreateNewPlainFile(WideString(widePath), GENERIC_WRITE));
   if (!file) return false;
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
-    DWORD done = 0;
-    if (!::WriteFile(file.get(), bytes.data() + written, chunk, &done, nullptr) || done == 0) return false;
-    written += done;
-  }
-  return true;
+  return WriteOpenFile(file.get(), bytes);
 }
 
 std::optional<Bytes> ReadWholeFile(std::string_view path, std::uint64_t maxBytes) {

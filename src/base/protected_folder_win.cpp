@@ -5,6 +5,7 @@
 #include <aclapi.h>
 
 #include "base/kernel_handles.h"
+#include "base/unlinked_files.h"
 
 namespace tvl {
 namespace {
@@ -23,15 +24,33 @@ struct ProtectedSecurity {
   const std::function<bool(const std::wstring&)>* writtenAnew = nullptr;
 };
 
-void Protect(const std::wstring& path, int depth, const ProtectedSecurity& security, TreeProtection& done) {
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The object at path, opened without following a link. Below the top it is name in the open folder parent,
+// looked up there rather than along the path: a folder on the way cannot lead the open elsewhere.
+UniqueFile OpenObject(HANDLE parent, const std::wstring& name, const std::wstring& path) {
+  constexpr DWORD kAccess = READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES;
+  if (parent) return UniqueFile(OpenNameIn(parent, name, kAccess));
+  return UniqueFile(::CreateFileW(path.c_str(), kAccess, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+// The folder at path held for reading its names: with a data right and without delete sharing, so that it cannot
+// be renamed or removed (and a link put in its place) until its objects are done.
+UniqueFile HoldFolder(HANDLE parent, const std::wstring& name, const std::wstring& path) {
+  if (parent) return UniqueFile(OpenRealFolderIn(parent, name, FILE_LIST_DIRECTORY, path));
+  return UniqueFile(OpenRealFolder(path, FILE_LIST_DIRECTORY, false));
+}
+
+// parent is the held folder that holds name, or none for the top and where the system lacks the calls relative
+// to a folder (the objects are then opened by their paths).
+void Protect(HANDLE parent, const std::wstring& name, const std::wstring& path, int depth,
+             const ProtectedSecurity& security, TreeProtection& done) {
   if (depth > 0 && *security.writtenAnew && (*security.writtenAnew)(path.substr(security.rootLength + 1))) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
   }
-  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  UniqueFile object(::CreateFileW(path.c_str(), READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES,
-                                  kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  UniqueFile object = OpenObject(parent, name, path);
   BY_HANDLE_FILE_INFORMATION information{};
   if (!object || !::GetFileInformationByHandle(object.get(), &information)) {
     ++done.failed;
@@ -53,12 +72,24 @@ void Protect(const std::wstring& path, int depth, const ProtectedSecurity& secur
     ++done.failed;
   }
   if (!folder || depth >= kDeepestLevel) return;
+  UniqueFile held;
+  if (RelativeFileCallsAvailable()) {
+    held = HoldFolder(parent, name, path);
+    if (!held) {
+      ++done.failed;
+      return;
+    }
+  }
+  // The names are read along the path; each is then looked up in the held folder, so that names read elsewhere
+  // (an empty folder turned into a mount point in place) are simply not found there.
   WIN32_FIND_DATAW found{};
   HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    const std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") Protect(path + L"\\" + name, depth + 1, security, done);
+    const std::wstring child = found.cFileName;
+    if (child != L"." && child != L"..") {
+      Protect(held ? held.get() : nullptr, child, path + L"\\" + child, depth + 1, security, done);
+    }
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
 }
@@ -82,7 +113,7 @@ TreeProtection ProtectExistingTree(const std::wstring& folder,
   if (::GetSecurityDescriptorDacl(security.descriptor, &present, &security.dacl, &defaulted) && present &&
       ::AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
                                  0, &security.owner)) {
-    Protect(folder, 0, security, done);
+    Protect(nullptr, folder, folder, 0, security, done);
     ::FreeSid(security.owner);
   } else {
     ++done.failed;

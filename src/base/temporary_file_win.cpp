@@ -1,6 +1,7 @@
 #include "base/temporary_file.h"
 
 #include "base/tick_count.h"
+#include "base/unlinked_files.h"
 #include "base/wide_text.h"
 
 #include <algorithm>
@@ -48,17 +49,6 @@ CreatedFile CreateExclusive(std::string_view stem, std::string_view extension, D
   return {};
 }
 
-bool WriteAll(HANDLE file, ByteView contents) {
-  std::size_t written = 0;
-  while (written < contents.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(contents.size() - written, 1u << 30));
-    DWORD done = 0;
-    if (!::WriteFile(file, contents.data() + written, chunk, &done, nullptr) || done == 0) return false;
-    written += done;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::u16string TemporaryFolder() {
@@ -79,7 +69,7 @@ TemporaryFile TemporaryFile::Open(std::string_view stem, std::string_view extens
 
 TemporaryFile TemporaryFile::Open(std::string_view stem, std::string_view extension, ByteView contents) {
   TemporaryFile file = Open(stem, extension);
-  if (!file || !WriteAll(file.handle(), contents)) return {};
+  if (!file || !WriteOpenFile(file.handle(), contents)) return {};
   return file;
 }
 
@@ -88,7 +78,7 @@ TemporaryFile TemporaryFile::Write(std::string_view stem, std::string_view exten
   if (!created.file) return {};
   // The owner first, so that a failed write is deleted too; it holds only the path, as a closed file needs.
   TemporaryFile owner(UniqueFile(), std::move(created.path));
-  const bool written = WriteAll(created.file.get(), contents);
+  const bool written = WriteOpenFile(created.file.get(), contents);
   created.file.reset();  // before the owner may delete it: an open file without sharing cannot be deleted
   if (!written) return {};
   return owner;

@@ -58,12 +58,20 @@ bool MoveOpenFileOverIn(HANDLE file, HANDLE folder, const std::wstring& name);
 // names the same folder for a check of its name as well: a system may follow a folder link on opening and show it
 // only by its name.
 HANDLE OpenRealFolderIn(HANDLE folder, const std::wstring& name, DWORD access, const std::wstring& path = {});
+// What stands at name in folder, opened with access and sharing all, the link itself where it is one (never what
+// it leads to). Invalid when it is not there or cannot be opened so; GetLastError says why.
+HANDLE OpenNameIn(HANDLE folder, const std::wstring& name, DWORD access);
 // The folder at path opened with access (sharing read and write, and delete when shareDelete) only when it is a
 // real folder by its name and on its handle; invalid otherwise, or when the calls relative to a folder are missing.
 HANDLE OpenRealFolder(const std::wstring& path, DWORD access, bool shareDelete);
 // Replaces the file name in folder with bytes in one step: written whole to a new file under name's partial name
 // (name + ".tvl-partial"), which is then moved over name; on failure the partial file goes and name is as it was.
 bool ReplaceFileIn(HANDLE folder, const std::wstring& name, ByteView bytes);
+// Replaces the file name in the folder at folderPath the same way, relative to the folder opened and checked as a
+// real folder (OpenRealFolder): a folder that is a link by now gets nothing (ERROR_DIRECTORY), rather than the
+// file going where the link leads. Only where the calls relative to a folder are missing does it go by path,
+// through the partial name and a move over name.
+bool ReplaceFileInRealFolder(const std::wstring& folderPath, const std::wstring& name, ByteView bytes);
 // Removes what stands at name in folder as a name: a link goes without what it leads to (a linked folder is never
 // entered), a file by a new empty file of ours moved over it and deleted through its handle, a real folder only
 // when empty, through its handle. True when nothing is at the name afterwards. A folder link that shows as a
@@ -76,6 +84,8 @@ bool RemoveNameIn(HANDLE folder, const std::wstring& name, const std::wstring& p
 // The whole of an open file from its current place, read in steps; none when it is larger than maxBytes or a read
 // fails.
 std::optional<Bytes> ReadOpenFile(HANDLE file, std::uint64_t maxBytes);
+// Writes all of bytes to the open file from its current place, in steps; false when a write fails.
+bool WriteOpenFile(HANDLE file, ByteView bytes);
 std::optional<Bytes> ReadPlainFile(const std::wstring& path, std::uint64_t maxBytes);
 
 // Where Windows offers it (recent Windows 10 and 11), makes this process refuse to follow junctions and

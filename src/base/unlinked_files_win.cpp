@@ -305,6 +305,10 @@ HANDLE OpenRealFolderIn(HANDLE folder, const std::wstring& name, DWORD access, c
   return opened.release();
 }
 
+HANDLE OpenNameIn(HANDLE folder, const std::wstring& name, DWORD access) {
+  return OpenIn(folder, name, access, kShareAll, kOpenExisting, kBackupIntent);
+}
+
 HANDLE OpenRealFolder(const std::wstring& path, DWORD access, bool shareDelete) {
   if (!RelativeFileCallsAvailable() || NameIsLink(path)) return INVALID_HANDLE_VALUE;
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (shareDelete ? FILE_SHARE_DELETE : 0);
@@ -323,18 +327,37 @@ bool ReplaceFileIn(HANDLE folder, const std::wstring& name, ByteView bytes) {
   const std::wstring partial = name + L".tvl-partial";
   UniqueFile file(CreateNewPlainFileIn(folder, partial, GENERIC_WRITE | DELETE));
   if (!file) return false;
-  std::size_t written = 0;
-  bool whole = true;
-  while (whole && written < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
-    DWORD done = 0;
-    whole = ::WriteFile(file.get(), bytes.data() + written, chunk, &done, nullptr) && done != 0;
-    written += done;
-  }
-  if (whole && MoveOpenFileOverIn(file.get(), folder, name)) return true;
+  if (WriteOpenFile(file.get(), bytes) && MoveOpenFileOverIn(file.get(), folder, name)) return true;
   const DWORD error = ::GetLastError();
   file.reset();
   FreeNameIn(folder, partial);
+  ::SetLastError(error);
+  return false;
+}
+
+bool ReplaceFileInRealFolder(const std::wstring& folderPath, const std::wstring& name, ByteView bytes) {
+  if (RelativeFileCallsAvailable()) {
+    UniqueFile held(OpenRealFolder(folderPath, FILE_LIST_DIRECTORY, true));
+    if (!held) {
+      ::SetLastError(ERROR_DIRECTORY);
+      return false;
+    }
+    return ReplaceFileIn(held.get(), name, bytes);
+  }
+  const std::wstring path = folderPath + L"\\" + name;
+  const std::wstring partial = path + L".tvl-partial";
+  {
+    UniqueFile file(CreateNewPlainFile(partial, GENERIC_WRITE));
+    if (!file) return false;
+    if (!WriteOpenFile(file.get(), bytes)) {
+      file.reset();
+      FreeName(partial);
+      return false;
+    }
+  }
+  if (FreeName(path) && ::MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  const DWORD error = ::GetLastError();
+  FreeName(partial);
   ::SetLastError(error);
   return false;
 }
@@ -480,6 +503,17 @@ std::optional<Bytes> ReadOpenFile(HANDLE file, std::uint64_t maxBytes) {
   }
   bytes.resize(read);
   return bytes;
+}
+
+bool WriteOpenFile(HANDLE file, ByteView bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+    DWORD done = 0;
+    if (!::WriteFile(file, bytes.data() + written, chunk, &done, nullptr) || done == 0) return false;
+    written += done;
+  }
+  return true;
 }
 
 std::optional<Bytes> ReadPlainFile(const std::wstring& path, std::uint64_t maxBytes) {

@@ -44,11 +44,10 @@ void RunStatisticsReport(const ReportInputs& inputs, ReportEnvironment& environm
 
   if (AsksForSuccessMarker(response)) {
     const Bytes marker = SuccessMarker();
-    if (!marker.empty()) environment.writeFile(FileInFolder(inputs.installDir, product::kSuccessMarkerFile), marker);
+    if (!marker.empty()) environment.writeFile(inputs.installDir, product::kSuccessMarkerFile, marker);
   }
   if (!inputs.tags.AID.empty()) {
-    environment.writeFile(FileInFolder(inputs.installDir, product::kPromotionMarkerFile),
-                          AsBytes(PromotionMarker(inputs.tags.AID)));
+    environment.writeFile(inputs.installDir, product::kPromotionMarkerFile, AsBytes(PromotionMarker(inputs.tags.AID)));
   }
   const std::uint32_t promotionBudget = BudgetUntil(kReportPhaseMs - kReportEndReserveMs, environment);
   if (promotionBudget == 0) return;

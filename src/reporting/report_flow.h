@@ -43,7 +43,8 @@ class ReportEnvironment : public ReportRequest {
   virtual void waitForOsName(std::uint32_t milliseconds) = 0;
   virtual std::string versionOsName() = 0;  // the running system's name from its version numbers
   virtual std::uint32_t elapsedMs() = 0;    // since the report began
-  virtual void writeFile(const std::string& path, ByteView bytes) = 0;  // failures are ignored
+  // Replaces the file name in folder with bytes; failures are ignored.
+  virtual void writeFile(const std::string& folder, std::string_view name, ByteView bytes) = 0;
   // The generator the statistics token is drawn from.
   virtual RandomBetween tokenRandom() = 0;
   virtual std::string dottedText() = 0;

@@ -1,11 +1,13 @@
 #include "reporting/statistics_report.h"
 
-#include "base/files.h"
+#include "base/codepage.h"
 #include "base/kernel_handles.h"
 #include "base/os_version.h"
 #include "base/phase_marks.h"
 #include "base/run_log.h"
 #include "base/tick_count.h"
+#include "base/unlinked_files.h"
+#include "base/wide_text.h"
 
 #include "build_settings.h"
 #include "reporting/http_request.h"
@@ -14,6 +16,7 @@
 #include "reporting/os_name_worker.h"
 #include "reporting/random_texts.h"
 #include "reporting/report_flow.h"
+#include "reporting/report_markers.h"
 #include "reporting/screen_size.h"
 
 #include <atomic>
@@ -82,9 +85,12 @@ class SystemEnvironment final : public ReportEnvironment {
                 std::uint32_t budgetMs) override {
     return LoggedRequest(address, method, headers, body, budgetMs);
   }
-  void writeFile(const std::string& path, ByteView bytes) override {
-    const bool written = WriteWholeFile(path, bytes);
-    LogLine("report marker " + LogText(path) + (written ? ": written" : ": not written"));
+  // Into the install folder as it is when written, checked as a real folder on the handle the file is made
+  // through: a folder swapped for a link since the install gets no marker.
+  void writeFile(const std::string& folder, std::string_view name, ByteView bytes) override {
+    const bool written =
+        ReplaceFileInRealFolder(WideString(Utf16FromCp936(folder)), WideString(Utf16FromCp936(name)), bytes);
+    LogLine("report marker " + LogText(FileInFolder(folder, name)) + (written ? ": written" : ": not written"));
   }
   RandomBetween tokenRandom() override { return SeededRandom(FreshSeed()); }
   // Seeded from the uptime when it is drawn, as the service has always seen it.

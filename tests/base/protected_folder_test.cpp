@@ -170,6 +170,40 @@ TEST(ProtectedFolder, NeedsItsParent) {
   EXPECT_EQ(::GetFileAttributesW(parent.path().c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// The walk opens each object relative to its held folder and gives all four the protected owner and list. While
+// it is inside the inner folder (stopped there through the question whether a file is about to be written anew)
+// neither that folder nor the one above can be moved away, so that a link put in its place would lead the rest
+// of the walk to files elsewhere. Wine refuses such a move while any handle below is open, delete sharing or
+// not; on Windows the inner folder's move is what holding it without delete sharing stops.
+TEST(ProtectedTree, EachFolderOnTheWayIsHeldAgainstAMoveUntilItsObjectsAreDone) {
+  ScratchPath root;
+  ASSERT_TRUE(::CreateDirectoryW(root.path().c_str(), nullptr));
+  const std::wstring inner = root.path() + L"\\inside";
+  ASSERT_TRUE(::CreateDirectoryW(inner.c_str(), nullptr));
+  for (const std::wstring& file : {inner + L"\\deeper.txt", root.path() + L"\\inside.txt"}) {
+    const HANDLE made = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    ::CloseHandle(made);
+  }
+  std::vector<std::wstring> asked;
+  bool innerMoved = true;
+  bool rootMoved = true;
+  const tvl::TreeProtection done = tvl::ProtectExistingTree(root.path(), [&](const std::wstring& relative) {
+    asked.push_back(relative);
+    if (relative == L"inside\\deeper.txt") {
+      innerMoved = ::MoveFileW(inner.c_str(), (root.path() + L"\\moved").c_str()) != FALSE;
+      rootMoved = ::MoveFileW(root.path().c_str(), (root.path() + L"-moved").c_str()) != FALSE;
+    }
+    return false;
+  });
+  ::DeleteFileW((inner + L"\\deeper.txt").c_str());
+  EXPECT_FALSE(innerMoved);
+  EXPECT_FALSE(rootMoved);
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(done.left, 0u);
+  EXPECT_EQ(done.reset, 4u);
+}
+
 // No case makes a link itself: a link made from a Windows program needs rights and a Windows that has the call.
 // The uninstaller's end-to-end test shows IsReparsePoint on a link Wine reports as a reparse point.
 

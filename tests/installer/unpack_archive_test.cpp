@@ -4,6 +4,7 @@
 #include "base/files.h"
 #include "base/protected_folder.h"
 #include "base/temporary_file.h"
+#include "base/unlinked_files.h"
 #include "base/utf8.h"
 #include "base/wide_text.h"
 #include "scratch_folder.h"
@@ -502,6 +503,26 @@ TEST_F(UnpackArchiveTest, AFolderThatIsALinkIsRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(toldBeforeWriting);
     EXPECT_TRUE(FolderEntries(elsewhere).empty());
   }
+}
+
+// A file written into a folder after the install (the report's markers, the tags' file) goes into the folder as
+// it is then: a real one gets the file whole in place of an earlier one; one swapped for a link gets nothing, and
+// nothing lands where the link leads.
+TEST_F(UnpackArchiveTest, AFileReplacedInARealFolderNeverGoesThroughAFolderLink) {
+  const std::string real = scratch_ / "real";
+  ASSERT_TRUE(::CreateDirectoryW(Wide(Utf16FromCp936(real)), nullptr));
+  testing::WriteFile(real + "\\TvlIs.ini", "earlier, longer contents");
+  EXPECT_TRUE(ReplaceFileInRealFolder(WideString(Utf16FromCp936(real)), L"TvlIs.ini", AsBytes("new")));
+  EXPECT_EQ(FileBytes(real + "\\TvlIs.ini"), ToBytes("new"));
+  EXPECT_EQ(FolderEntries(real), std::vector<std::string>{"TvlIs.ini"});
+
+  const std::string elsewhere = scratch_ / "elsewhere";
+  ASSERT_TRUE(::CreateDirectoryW(Wide(Utf16FromCp936(elsewhere)), nullptr));
+  const std::string link = scratch_ / "linked";
+  ASSERT_TRUE(testing::MakeFolderLink(link, elsewhere));
+  EXPECT_FALSE(ReplaceFileInRealFolder(WideString(Utf16FromCp936(link)), L"TvlIs.ini", AsBytes("new")));
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+  EXPECT_TRUE(FolderEntries(elsewhere).empty());
 }
 
 }  // namespace

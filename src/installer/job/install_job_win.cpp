@@ -2,7 +2,6 @@
 
 #include "base/bytes.h"
 #include "base/codepage.h"
-#include "base/files.h"
 #include "base/phase_marks.h"
 #include "base/protected_folder.h"
 #include "base/run_log.h"
@@ -152,19 +151,10 @@ bool RecordInstall(const std::string& installDir, const ArchiveListing& payload)
   if (std::optional<Bytes> earlier = ReadPlainFile(WideString(Utf16FromCp936(path)), kMaxInstallManifestBytes)) {
     if (std::optional<InstallManifest> read = ParseInstallManifest(ToText(*earlier))) manifest.merge(*read);
   }
-  // Relative to the install folder's checked handle where the system offers it: the partial file and the rename
-  // cannot be redirected by the folder being swapped for a link meanwhile.
-  if (UniqueFile held{OpenRealFolder(WideString(Utf16FromCp936(installDir)), FILE_LIST_DIRECTORY, true)}) {
-    return ReplaceFileIn(held.get(), WideString(kInstallManifestName), AsBytes(InstallManifestText(manifest)));
-  }
-  const std::string partial = path + ".tvl-partial";
-  if (!WriteWholeFile(partial, ToBytes(InstallManifestText(manifest)))) return false;
-  if (::MoveFileExW(Wide(Utf16FromCp936(partial)), Wide(Utf16FromCp936(path)),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
-  }
-  FreeName(WideString(Utf16FromCp936(partial)));
-  return false;
+  // Relative to the install folder's checked handle: the partial file and the rename cannot be redirected by the
+  // folder being swapped for a link meanwhile, and a folder that is a link by now gets no record.
+  return ReplaceFileInRealFolder(WideString(Utf16FromCp936(installDir)), WideString(kInstallManifestName),
+                                 AsBytes(InstallManifestText(manifest)));
 }
 
 std::string Milliseconds(std::uint32_t start) { return " (" + std::to_string(TicksSince(start)) + " ms)"; }
@@ -246,6 +236,9 @@ void FinishProgress(JobDisplay& page) {
 
 // The file holds code-page-936 bytes whatever the system's ANSI code page, so it is merged and written here rather
 // than through the profile calls. A file that is there but cannot be read is left alone, with what it holds.
+// A file anyone could have written is read with a bound: a larger one is left as it is.
+constexpr std::uint64_t kMaxLoginConfigBytes = 16u << 20;
+
 void WriteLoginConfig(const std::string& installDir, const DistributionTags& tags) {
   const std::vector<IniValue> values = LoginConfigValues(tags);
   if (values.empty()) {
@@ -257,14 +250,17 @@ void WriteLoginConfig(const std::string& installDir, const DistributionTags& tag
   // A link or a second name of another file in its place is not merged from but replaced by a file of its own.
   const bool elsewhere = NameLeadsElsewhere(name);
   if (elsewhere) LogLine("LoginConfig.ini: a link or a second name of another file, replaced as a name");
-  std::optional<Bytes> existing = elsewhere ? std::nullopt : ReadWholeFile(path);
+  std::optional<Bytes> existing = elsewhere ? std::nullopt : ReadPlainFile(name, kMaxLoginConfigBytes);
   if (!elsewhere && !existing && ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    LogLine("LoginConfig.ini: there but unreadable, left as it is");
+    LogLine("LoginConfig.ini: there but unreadable or larger than 16 MiB, left as it is");
     return;
   }
   const std::string text =
       IniWithValues(existing ? AsText(*existing) : std::string_view(), product::kLoginConfigSection, values);
-  const std::size_t written = WriteWholeFile(path, AsBytes(text)) ? values.size() : 0;
+  // Relative to the install folder's checked handle, as the record is.
+  const bool replaced = ReplaceFileInRealFolder(WideString(Utf16FromCp936(installDir)),
+                                                WideString(Utf16FromCp936(product::kLoginConfigFile)), AsBytes(text));
+  const std::size_t written = replaced ? values.size() : 0;
   LogLine("LoginConfig.ini: " + std::to_string(written) + " of " + std::to_string(values.size()) + " tags written");
 }
 
