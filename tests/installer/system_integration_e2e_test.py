@@ -78,14 +78,17 @@ class SystemIntegration(WineWorld):
         for key in (UNINSTALL_KEY + "\\" + NAME,):
             self.env.run(["wine", "reg", "delete", key, "/f", "/reg:32"], timeout=60)
         self.env.run(["wine", "reg", "delete", RUN_KEY, "/v", NAME, "/f", "/reg:32"], timeout=60)
+        self.remove_shortcuts()
+
+    # -- helpers ------------------------------------------------------------
+    def remove_shortcuts(self):
         for path in self.shortcut_paths().values():
-            if os.path.exists(path):
+            if os.path.isfile(path):
                 os.remove(path)
         group = os.path.dirname(self.shortcut_paths()["program"])
         if os.path.isdir(group):
             os.rmdir(group)
 
-    # -- helpers ------------------------------------------------------------
     def use_d_drive(self):
         self.drive = self.env.use_fresh_d(self.work)
         self.install_dir = os.path.join(self.drive, "tarvola")
@@ -296,6 +299,50 @@ class SystemIntegration(WineWorld):
         self.assertFalse(os.path.exists(os.path.join(self.env.c_drive(), "nowhere")))
         self.assertTrue(os.path.exists(self.shortcut_paths()["program"]), "the other shortcuts are still made")
         self.assertTrue(os.path.exists(self.shortcut_paths()["folder"]))
+
+    def test_a_shortcut_that_cannot_be_saved_is_logged_and_the_others_are_made(self):
+        # The shortcuts are saved side by side; whichever ends first, the log names them in this order, after the
+        # entry and before the report, and a failed one changes nothing else.
+        order = [("program", f"\\Programs\\{NAME}\\{NAME}.lnk"), ("uninstall", f"\\Programs\\{NAME}\\卸载{NAME}.lnk"),
+                 ("folder", f"D:\\tarvola\\{NAME}.lnk"), ("desktop", f"\\Desktop\\{NAME}.lnk")]
+        links = self.shortcut_paths()
+        rows = [
+            # A file where the start-menu group's folder goes: neither of its shortcuts can be saved.
+            ("the group's folder name is a file", os.path.dirname(links["program"]), {"program", "uninstall"}),
+            # A folder at the desktop shortcut's name.
+            ("the desktop shortcut's name is a folder", links["desktop"], {"desktop"}),
+        ]
+        log_path = os.path.join(self.exe_folder, "shortcuts.log")
+        for name, blocker, failing in rows:
+            with self.subTest(name):
+                shutil.rmtree(self.install_dir, ignore_errors=True)
+                self.remove_shortcuts()
+                os.makedirs(os.path.dirname(blocker), exist_ok=True)
+                if blocker.endswith(".lnk"):
+                    os.mkdir(blocker)
+                else:
+                    open(blocker, "wb").close()
+                try:
+                    self.assertEqual(self.run_installer("/s", "/LOG=C:\\inst\\shortcuts.log"), 0)
+                    with open(log_path, encoding="utf-8") as f:
+                        lines = f.read().splitlines()
+                finally:
+                    (os.rmdir if os.path.isdir(blocker) else os.remove)(blocker)
+                log = "\n".join(lines)
+                shortcut_lines = [i for i, line in enumerate(lines) if "] shortcut " in line]
+                self.assertEqual(len(shortcut_lines), len(order), log)
+                for i, (which, path) in zip(shortcut_lines, order):
+                    result = ": failed" if which in failing else ": created"
+                    self.assertTrue(lines[i].endswith(path + result), f"{which}: {lines[i]}")
+                    self.assertEqual(os.path.isfile(links[which]), which not in failing, which)
+                entry = next(i for i, line in enumerate(lines) if "registry: uninstall entry" in line)
+                report = next(i for i, line in enumerate(lines) if line.endswith("] report started"))
+                self.assertTrue(lines[entry].endswith(": all values written"), lines[entry])
+                self.assertLess(entry, shortcut_lines[0], log)
+                self.assertEqual(shortcut_lines, list(range(shortcut_lines[0], shortcut_lines[0] + len(order))), log)
+                self.assertLess(shortcut_lines[-1], report, log)
+                self.assertTrue(lines[-1].endswith("] exit code 0: installed, and the report is done"), log)
+                self.assertEqual(lnk_fields(links["folder"]).get("Description"), NAME)
 
     def test_uninstall_keeps_what_a_person_saved_in_the_install_folder(self):
         # The person's own files, in the folder before the install and inside one of the payload's folders after.

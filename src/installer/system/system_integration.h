@@ -5,7 +5,9 @@
 
 namespace tvl {
 
-// The uninstall entry, then the shortcuts that choices ask for. Failures are not reported.
+// The uninstall entry and the shortcuts that choices ask for: the shortcuts are saved side by side on threads of
+// their own while the calling thread writes the entry, and all are written when this returns. Failures are logged,
+// not reported.
 void RegisterProduct(const ProductRegistration& product, const ShortcutChoices& choices);
 
 // The Run-key value that starts the autorun program at boot; false when it could not be written.

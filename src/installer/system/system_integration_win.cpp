@@ -8,14 +8,17 @@
 #include "base/run_log.h"
 #include "base/user_interface.h"
 #include "base/wide_text.h"
+#include "base/worker_thread.h"
 #include "installer/program/close_installer.h"
 #include "installer/core/installer_types.h"
 #include "installer/system/registry_value.h"
 #include "installer/system/shell_link.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <windows.h>
 #include <objbase.h>
@@ -106,46 +109,82 @@ void WriteUninstallEntry(const ProductRegistration& product) {
           (failed.empty() ? ": all values written" : ": not written:" + failed));
 }
 
-// Failures are not acted on; the log says which link was not made.
-void MakeShellLink(const std::u16string& file, const ShellLink& link) {
-  const bool made = CreateShellLink(file, link);
-  LogLine("shortcut " + LogText(Cp936FromUtf16(file)) + (made ? ": created" : ": failed"));
-}
-
-void PinToTaskbar(const std::string& shortcut, const std::string& argument) {
+void PinToTaskbar(const std::u16string& shortcut, const std::string& argument) {
   if (OsNameFromVersion() != "Windows 10") return;
-  ::ShellExecuteW(nullptr, L"taskbarpin", Wide(Utf16FromCp936(shortcut)), Wide(Utf16FromCp936(Quoted(argument))),
-                  L"", SW_HIDE);
+  const std::u16string parameters = Utf16FromCp936(Quoted(argument));
+  SHELLEXECUTEINFOW execute{};
+  execute.cbSize = sizeof execute;
+  // What ShellExecuteW asks for, but returning only once the verb is carried out: the thread that asks ends right
+  // after. SEE_MASK_FLAG_DDEWAIT is the name XP's headers give SEE_MASK_NOASYNC.
+  execute.fMask = SEE_MASK_FLAG_DDEWAIT;
+  execute.lpVerb = L"taskbarpin";
+  execute.lpFile = Wide(shortcut);
+  execute.lpParameters = Wide(parameters);
+  execute.lpDirectory = L"";
+  execute.nShow = SW_HIDE;
+  ::ShellExecuteExW(&execute);
 }
 
-}  // namespace
+// One shortcut to save and, where pinArgument is set, its taskbar pin, which names the saved file and so follows
+// the save.
+struct ShortcutSave {
+  std::u16string file;
+  ShellLink link;
+  std::string pinArgument;
+  bool made = false;
+};
 
-void RegisterProduct(const ProductRegistration& product, const ShortcutChoices& choices) {
+// The shortcuts that choices ask for, in the order the log names them. The start-menu group's folder is made
+// here, before any save into it starts.
+std::vector<ShortcutSave> ShortcutsToSave(const ProductRegistration& product, const ShortcutChoices& choices) {
   static const std::string uninstallPrefix = Cp936FromUtf16(u"卸载");
-  WriteUninstallEntry(product);
-  MarkPhase("uninstall entry written");
-  ComApartment apartment(COINIT_APARTMENTTHREADED);
+  std::vector<ShortcutSave> saves;
   const std::string& name = product.displayName;
   const std::u16string linkName = Utf16FromCp936(name + ".lnk");
   const std::u16string programs = choices.startMenuGroup ? ShellFolder(CSIDL_PROGRAMS) : std::u16string();
   if (!programs.empty()) {
     const std::u16string group = programs + Utf16FromCp936(name);
     ::CreateDirectoryW(Wide(group), nullptr);
-    MakeShellLink(group + u"\\" + linkName, {product.programPath, {}, {}});
-    MakeShellLink(group + u"\\" + Utf16FromCp936(uninstallPrefix) + linkName, {product.uninstallCommand, {}, {}});
+    saves.push_back({group + u"\\" + linkName, {product.programPath, {}, {}}, {}});
+    saves.push_back(
+        {group + u"\\" + Utf16FromCp936(uninstallPrefix) + linkName, {product.uninstallCommand, {}, {}}, {}});
   }
   if (choices.quickLaunch) {
-    const std::string folderShortcut = product.installLocation + name + ".lnk";
-    MakeShellLink(Utf16FromCp936(folderShortcut), {product.programPath, name, {}});
-    PinToTaskbar(folderShortcut, "command[taskBar]");
+    saves.push_back({Utf16FromCp936(product.installLocation + name + ".lnk"), {product.programPath, name, {}},
+                     "command[taskBar]"});
     const std::u16string quickLaunch = QuickLaunchFolder();
     if (!quickLaunch.empty() && FolderExists(quickLaunch)) {
-      MakeShellLink(quickLaunch + u"\\" + linkName, {product.programPath, name, "Command://TaskBar"});
+      saves.push_back({quickLaunch + u"\\" + linkName, {product.programPath, name, "Command://TaskBar"}, {}});
     }
   }
   const std::u16string desktop = choices.desktop ? ShellFolder(CSIDL_DESKTOPDIRECTORY) : std::u16string();
-  if (!desktop.empty()) {
-    MakeShellLink(desktop + linkName, {product.programPath, name, "command[desktop]"});
+  if (!desktop.empty()) saves.push_back({desktop + linkName, {product.programPath, name, "command[desktop]"}, {}});
+  return saves;
+}
+
+// Runs on a thread of its own: the shell's link object lives in that thread's own apartment.
+void SaveShortcut(ShortcutSave& save) {
+  ComApartment apartment(COINIT_APARTMENTTHREADED);
+  save.made = CreateShellLink(save.file, save.link);
+  if (!save.pinArgument.empty()) PinToTaskbar(save.file, save.pinArgument);
+}
+
+}  // namespace
+
+void RegisterProduct(const ProductRegistration& product, const ShortcutChoices& choices) {
+  std::vector<ShortcutSave> saves = ShortcutsToSave(product, choices);
+  {
+    // A save spends most of its time waiting on the shell, so the saves go side by side, each on a thread of its
+    // own, while this thread writes the entry. Leaving the block joins them all: nothing after this function (the
+    // report included) starts before every shortcut is written.
+    std::deque<WorkerThread> savers;
+    for (ShortcutSave& save : saves) savers.emplace_back("saving a shortcut", [&save] { SaveShortcut(save); });
+    WriteUninstallEntry(product);
+    MarkPhase("uninstall entry written");
+  }
+  // Logged here, in the fixed order, whichever save ended first. A failed one is not acted on.
+  for (const ShortcutSave& save : saves) {
+    LogLine("shortcut " + LogText(Cp936FromUtf16(save.file)) + (save.made ? ": created" : ": failed"));
   }
 }
 
