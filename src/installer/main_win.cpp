@@ -264,23 +264,18 @@ int Run(HINSTANCE instance) {
   MarkPhase("hex key built");
   // After GDI+, so that the page's controls are gone before it shuts down.
   InstallerPage page(ProgramPagePeers());
-  const HWND window = CreateMainWindow(instance, [&page, &reading, &given, &uiStart, silent](HWND created) {
+  // A silent run makes no window: it shows nothing, and its job, its report and the end of the process need none
+  // (CloseInstaller hides only windows that exist). Its message loop below waits on the thread's own queue.
+  const HWND window = silent ? nullptr : CreateMainWindow(instance, [&page, &given, &uiStart](HWND created) {
     MarkPhase("main window created");
-    if (reading.startSilentTimer) StartMainTimer(MainTimer::Silent, kSilentTimerMilliseconds);
-    if (!silent) {
-      uiStart.finish();
-      BuildInstallerPage(page, created, given);
-    }
+    uiStart.finish();
+    BuildInstallerPage(page, created, given);
   });
+  const DWORD windowError = window ? ERROR_SUCCESS : ::GetLastError();
   uiStart.finish();
-  if (!window) {
-    const std::string error = LogError(::GetLastError());
-    if (!silent) {
-      CloseInstaller(EndProcess::Yes, HideWindows::No, kNoWindowExitCode,
-                     "the installer's window could not be made (" + error + ")");
-    }
-    // Nothing of a silent run needs it: the job, the report and the end of the process go on without it.
-    LogLine("the main window could not be made (" + error + "); the silent install goes on without it");
+  if (!silent && !window) {
+    CloseInstaller(EndProcess::Yes, HideWindows::No, kNoWindowExitCode,
+                   "the installer's window could not be made (" + LogError(windowError) + ")");
   }
   if (silent) BuildSilentRun(given);
   // The elements the Welcome state does not show are made once it is on the screen: the window's creation has

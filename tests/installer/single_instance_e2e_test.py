@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """One installation at a time, under Wine in one prefix: a stand-in holder of the product's installation lock (as
-an installation that runs), a silent install that waits for it and takes over at once when it is killed, a wizard
-that gives way to a silent one with a message, a second wizard that hands over to the first and ends, and the
-uninstaller that gives way to an installation."""
+an installation that runs), a silent install that waits for it without a window and takes over at once when it
+is killed, a wizard that gives way to a silent one with a message, a second wizard that hands over to the first
+and ends, and the uninstaller that gives way to an installation."""
 
 import argparse
 import os
@@ -18,6 +18,7 @@ from wizard_driver import MAIN_CAPTION, QUESTION_CAPTION, Wizard, wait_until, wi
 ARGS = None
 INSTALLER = "C:\\inst\\TvlInstall.exe"
 HOLDER = "C:\\inst\\lock_holder.exe"
+PING = "C:\\inst\\window_ping.exe"
 LOG = "C:\\inst\\install.log"
 # The exit codes README documents for "another installation or uninstall runs".
 UNINSTALLER_ANOTHER_RUNS = 4
@@ -28,7 +29,7 @@ class SingleInstance(WineWorld):
 
     @classmethod
     def programs(cls):
-        return {"TvlInstall.exe": ARGS.exe, "lock_holder.exe": ARGS.holder}
+        return {"TvlInstall.exe": ARGS.exe, "lock_holder.exe": ARGS.holder, "window_ping.exe": ARGS.ping}
 
     def setUp(self):
         self.fresh_d()
@@ -67,6 +68,9 @@ class SingleInstance(WineWorld):
         wait_until(lambda: "waiting for it to end" in self.log_text(), 60, "the log saying the start waits")
         time.sleep(3)
         self.assertIsNone(proc.poll(), "the silent start ended while the other installation ran")
+        # A silent run makes no window, hidden or not: none of the installer's class exists while it waits.
+        ping = self.env.run(["wine", PING, "TvlInstallMain", "1", "0", "100"], timeout=60)
+        self.assertEqual(ping.stdout.decode(errors="replace").strip(), "window=none")
         self.assertEqual(os.listdir(self.drive), [], "written while the other installation ran")
         killed = time.monotonic()
         self.release_holder()
@@ -114,6 +118,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--holder", required=True, help="the program that holds the installation lock")
+    parser.add_argument("--ping", required=True, help="the program that looks for a window of a class")
     parser.add_argument("--build", required=True, help="the build folder, for its report settings")
     unittest_main(parser)
 

@@ -18,7 +18,7 @@ inline constexpr std::uint32_t kSilentFailureExitCode = 1;
 inline constexpr std::uint32_t kDamagedInstallerExitCode = 2;
 // The install folder's drive has too little free space for the payload.
 inline constexpr std::uint32_t kDiskFullExitCode = 3;
-// The wizard's window could not be made (a silent run goes on without it).
+// The wizard's window could not be made (a silent run makes none).
 inline constexpr std::uint32_t kNoWindowExitCode = 4;
 // An error nothing could handle reached the C++ runtime's terminate.
 inline constexpr std::uint32_t kTerminateExitCode = 5;
