@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Our installer against an NSIS installer of the same payload, side by side in one Wine prefix.
 
-    python3 bench/compare_with_nsis.py [--runs N] [--warm-ups N] [--unpack-runs N] [--no-twin]
+    python3 bench/compare_with_nsis.py [--runs N] [--warm-ups N] [--phase-runs N] [--cold-runs N] [--unpack-runs N]
+                                       [--no-twin]
 
 Measures two builds of ours, each against NSIS built for its own machine: the release (dist/i686/TvlInstall.exe,
 tree build/windows-i686) against NSIS Target x86-unicode, the main rows; then its x86_64 twin
@@ -12,7 +13,8 @@ same uninstall entry values and the same shortcuts, and then under Wine, with th
 
 - runs both silent installs alternately into a clean state (bench/install_race.cpp), with the statistics and
   promotion services as loopback fakes that answer at once (the release's report host names are routed to them
-  in a mount namespace of this process, tests/harness/report_hosts.py, which needs root);
+  in a mount namespace of this process, tests/harness/report_hosts.py, which needs root): warm runs without phase
+  marks, then runs of ours with them for the breakdown, then first runs of each in new prefixes (cold);
 - times our unpack step against inflating and writing the same archive with zlib directly
   (bench/unpack_bench.cpp);
 - starts our wizard and an NSIS Modern UI 2 one of the same target in turns until their first page is on the
@@ -39,7 +41,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "harness"))
 
 from fake_services import BuildSettings, FakeServices  # noqa: E402
-from wine_env import WineEnv, wine_argv  # noqa: E402
+from wine_env import WineEnv, clone_prefix, wine_argv  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import size_map  # noqa: E402
@@ -88,8 +90,9 @@ DISPLAY_NAME = "塔沃拉软件助手"
 PUBLISHER = "塔沃拉软件"
 VERSION = "2.8"
 UNINSTALL_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + DISPLAY_NAME
+# The uninstall entry's values in the order ours writes them; the last three are numbers.
 VALUES = ["DisplayName", "DisplayIcon", "DisplayVersion", "Publisher", "UninstallString", "URLInfoAbout",
-          "InstallLocation", "ProgramPath"]
+          "InstallLocation", "ProgramPath", "QuietUninstallString", "EstimatedSize", "NoModify", "NoRepair"]
 
 
 def sh(args, **kwargs):
@@ -129,9 +132,11 @@ MUI_PAGES = [
 
 
 def nsis_script(payload_dir, entries, home_url, target, out_file="TvlInstall-nsis.exe", pages=()):
-    """The script of an installer that does what ours does in a silent install: the files, the entry, the
-    shortcuts. Files get the time of their writing, as ours do. target: NSIS's (x86-unicode, amd64-unicode).
+    """The script of an installer that does what ours does in a silent install: the files, the entry with the same
+    twelve values in the same order, the shortcuts and, on Windows 10, the taskbar pin of the install folder's
+    shortcut. Files get the time of their writing, as ours do. target: NSIS's (x86-unicode, amd64-unicode).
     pages: the wizard's, none for a silent one."""
+    payload_bytes = sum(os.path.getsize(os.path.join(payload_dir, name)) for name in entries if not name.endswith("/"))
     lines = [
         "Unicode true",
         f"Target {target}",
@@ -140,6 +145,8 @@ def nsis_script(payload_dir, entries, home_url, target, out_file="TvlInstall-nsi
         f'OutFile "{out_file}"',
         'InstallDir "$PROGRAMFILES32\\tarvola"',
         "RequestExecutionLevel highest",
+        "!include LogicLib.nsh",
+        "!include WinVer.nsh",
         "SetDateSave off",
         "SetOverwrite on",
         *pages,
@@ -167,11 +174,19 @@ def nsis_script(payload_dir, entries, home_url, target, out_file="TvlInstall-nsi
         f'WriteRegStr HKLM "{UNINSTALL_KEY}" "URLInfoAbout" "{home_url}"',
         f'WriteRegStr HKLM "{UNINSTALL_KEY}" "InstallLocation" "$INSTDIR\\"',
         f'WriteRegStr HKLM "{UNINSTALL_KEY}" "ProgramPath" "{program}"',
+        f'WriteRegStr HKLM "{UNINSTALL_KEY}" "QuietUninstallString" \'"$INSTDIR\\TvlUninstall.exe" /s\'',
+        f'WriteRegDWORD HKLM "{UNINSTALL_KEY}" "EstimatedSize" {(payload_bytes + 1023) // 1024}',
+        f'WriteRegDWORD HKLM "{UNINSTALL_KEY}" "NoModify" 1',
+        f'WriteRegDWORD HKLM "{UNINSTALL_KEY}" "NoRepair" 1',
         "SetShellVarContext current",
         f'CreateDirectory "$SMPROGRAMS\\{DISPLAY_NAME}"',
         f'CreateShortcut "$SMPROGRAMS\\{DISPLAY_NAME}\\{DISPLAY_NAME}.lnk" "{program}"',
         f'CreateShortcut "$SMPROGRAMS\\{DISPLAY_NAME}\\卸载{DISPLAY_NAME}.lnk" "$INSTDIR\\TvlUninstall.exe"',
         f'CreateShortcut "$INSTDIR\\{DISPLAY_NAME}.lnk" "{program}" "" "" 0 SW_SHOWNORMAL "" "{DISPLAY_NAME}"',
+        # Ours pins that shortcut to the taskbar where the system is Windows 10 (10.0, which Windows 11 reports too).
+        "${If} ${AtLeastWin10}",
+        f'ExecShell "taskbarpin" "$INSTDIR\\{DISPLAY_NAME}.lnk" \'"command[taskBar]"\' SW_HIDE',
+        "${EndIf}",
         # The classic Quick Launch folder, only where it exists, as ours does.
         'ReadEnvStr $0 SystemDrive',
         'ReadEnvStr $1 USERNAME',
@@ -313,13 +328,24 @@ def start_wine(env, path, run_env):
                             stderr=subprocess.DEVNULL)
 
 
+# What makes our installer measure itself; a timed run has none of them, whatever the caller's environment holds.
+MEASURING_VARIABLES = ("TVL_PHASE_MARKS", "TVL_PHASE_MEMORY", "TVL_REPAINT_TIMES")
+
+
+def unmeasured(environment, **measuring):
+    """environment without our measuring variables, then with those given."""
+    return {**{k: v for k, v in environment.items() if k not in MEASURING_VARIABLES}, **measuring}
+
+
 def time_wizards(env, wizards, runs, warm_ups, settle=1.0):
-    """({label: [(seconds until the first page is on the screen, peak KiB while it is shown, marks)]}, the colours
-    of each page, [(the whole-page repaint, the hover's repaints)] of ours). wizards: (label, Windows path, texts
-    that name its processes), started alternately. The first warm-up of each finds the colours its page settles
-    on; every later run waits for a mapped window showing exactly those. Then ours is started runs times more with
-    its repaints timed and hovered over its install button (time_hover): apart, because the timed whole-page
-    repaint adds to the working set and competes with the page's first presentation."""
+    """({label: [(seconds until the first page is on the screen, peak KiB while it is shown)]}, the colours of each
+    page, [(seconds until our page is on the screen, marks)] of ours with phase marks on, [(the whole-page repaint,
+    the hover's repaints)] of ours). wizards: (label, Windows path, texts that name its processes), started
+    alternately, without phase marks. The first warm-up of each finds the colours its page settles on; every later
+    run waits for a mapped window showing exactly those. Then ours is started runs times with its phase marks on
+    (for the breakdown; the marks act only on ours, so they stay out of the timed starts), and runs times more with
+    its repaints timed and hovered over its install button (time_hover): apart, because the timed whole-page repaint
+    adds to the working set and competes with the page's first presentation."""
     screen = Screen(env.env["DISPLAY"])
     # One server for all runs, as the silent race has: a persistent one, once any earlier one has gone.
     env.wait_wineserver(60)
@@ -338,15 +364,10 @@ def _time_wizards(env, screen, wizards, runs, warm_ups, settle):
         for turn in range(len(wizards)):
             label, path, needles = wizards[(turn + round_) % len(wizards)]
             end_processes(env.prefix, needles, screen)
-            marks_file = os.path.join(env.c_drive(), "wizard-marks.txt")
-            if os.path.exists(marks_file):
-                os.remove(marks_file)
-            run_env = dict(env.env, TVL_PHASE_MARKS=env.windows_path(marks_file))
             # Away from where any page opens, so that the page starts without a hover.
             screen.move_pointer(0, 0)
-            wall_clock = time.time()
             started = time.perf_counter()
-            proc = start_wine(env, path, run_env)
+            proc = start_wine(env, path, unmeasured(env.env))
             seconds, window = screen.wait_for_window(WATCH_POINTS, expected.get(label), started)
             if seconds is None:
                 raise RuntimeError(f"{label}: no page on the screen within 30 s")
@@ -359,17 +380,35 @@ def _time_wizards(env, screen, wizards, runs, warm_ups, settle):
             end_processes(env.prefix, needles, screen)
             proc.wait()
             if round_ >= warm_ups:
-                results[label].append((seconds * 1000.0, peak, read_marks(marks_file, wall_clock)))
+                results[label].append((seconds * 1000.0, peak))
+
+    label, path, needles = next(wizard for wizard in wizards if wizard[0] == "ours")
+    marked = []
+    marks_file = os.path.join(env.c_drive(), "wizard-marks.txt")
+    for _ in range(runs):
+        end_processes(env.prefix, needles, screen)
+        if os.path.exists(marks_file):
+            os.remove(marks_file)
+        screen.move_pointer(0, 0)
+        wall_clock = time.time()
+        started = time.perf_counter()
+        proc = start_wine(env, path, unmeasured(env.env, TVL_PHASE_MARKS=env.windows_path(marks_file)))
+        seconds, window = screen.wait_for_window(WATCH_POINTS, expected[label], started)
+        if seconds is None:
+            raise RuntimeError(f"{label}: no page on the screen within 30 s")
+        time.sleep(settle)
+        end_processes(env.prefix, needles, screen)
+        proc.wait()
+        marked.append((seconds * 1000.0, read_marks(marks_file, wall_clock)))
 
     hovers = []
-    label, path, needles = next(wizard for wizard in wizards if wizard[0] == "ours")
     repaints_file = os.path.join(env.c_drive(), "wizard-repaints.txt")
     for _ in range(runs):
         end_processes(env.prefix, needles, screen)
         if os.path.exists(repaints_file):
             os.remove(repaints_file)
         screen.move_pointer(0, 0)
-        proc = start_wine(env, path, dict(env.env, TVL_REPAINT_TIMES=env.windows_path(repaints_file)))
+        proc = start_wine(env, path, unmeasured(env.env, TVL_REPAINT_TIMES=env.windows_path(repaints_file)))
         seconds, window = screen.wait_for_window(WATCH_POINTS, expected[label], time.perf_counter())
         if seconds is None:
             raise RuntimeError(f"{label}: no page on the screen within 30 s")
@@ -377,7 +416,7 @@ def _time_wizards(env, screen, wizards, runs, warm_ups, settle):
         screen.move_pointer(0, 0)
         end_processes(env.prefix, needles, screen)
         proc.wait()
-    return results, expected, hovers
+    return results, expected, marked, hovers
 
 
 def read_marks(path, wall_clock):
@@ -396,12 +435,20 @@ def read_marks(path, wall_clock):
 
 
 # -- what both installers must leave behind -----------------------------------------------------------------------
-def checklist(payload_zip, ours, nsis):
-    lines = [
-        f"installer\tours\t{ours}\t/s",
-        f"installer\tnsis\t{nsis}\t/S /D={{install}}",
-        f"key\t{UNINSTALL_KEY}",
-    ]
+def installer_line(label, program, ours):
+    """A checklist line: ours is started with /s and is the one that leaves phase marks (marked runs); NSIS gets /S
+    and the folder ours chose."""
+    return f"installer\t{label}\t{program}\t/s\tmarks" if ours else f"installer\t{label}\t{program}\t/S /D={{install}}"
+
+
+def checklist(payload_zip, ours, nsis, install_folder=None):
+    """What the race runs and checks. ours, nsis: Windows paths of the installers, either None to leave it out.
+    install_folder: the folder to clean and check from the first run on (needed where NSIS runs before ours has
+    chosen it)."""
+    lines = [installer_line(label, path, label == "ours") for label, path in (("ours", ours), ("nsis", nsis)) if path]
+    if install_folder:
+        lines.append(f"install-folder\t{install_folder}")
+    lines.append(f"key\t{UNINSTALL_KEY}")
     lines += [f"value\t{name}" for name in VALUES]
     with zipfile.ZipFile(payload_zip) as archive:
         for info in archive.infolist():
@@ -487,9 +534,54 @@ def hover_table(runs):
           f"{', '.join(f'{area} in {n}' for area, n in areas.most_common())} of {len(runs)} starts)")
 
 
-def measure(env, subject, work, options):
+def race_runs(output, kind="run"):
+    """{label: [[installed, exit, peak, first file, last file, entry, last shortcut], ...]} of install_race's lines
+    of that kind ("run" for timed runs, "marked-run" for those with phase marks)."""
+    runs = collections.defaultdict(list)
+    for line in output.splitlines():
+        fields = line.split("\t")
+        if fields[0] == kind:
+            runs[fields[1]].append([float(value) for value in fields[3:]])
+    return runs
+
+
+def cold_runs(env, pristine, work, subject, installers, install_folder, count):
+    """{label: [run fields]} of first runs: each installer is run once in a prefix cloned from pristine (booted and
+    never used), count times, taking turns at going first, with the same paths as in the warm race and no phase
+    marks. installers: (label, host path of the program)."""
+    results = {label: [] for label, _ in installers}
+    folder = f"C:\\bench\\{subject.key}"
+    for sample in range(count):
+        for label, source in (installers if sample % 2 == 0 else installers[::-1]):
+            prefix = os.path.join(work, "cold-prefix")
+            run_env = dict(unmeasured(env.env), WINEPREFIX=prefix)
+            clone_prefix(pristine, prefix)
+            try:
+                host_folder = os.path.join(prefix, "drive_c", "bench", subject.key)
+                os.makedirs(os.path.join(host_folder, label))
+                shutil.copy(source, os.path.join(host_folder, label, "TvlInstall.exe"))
+                shutil.copy(os.path.join(subject.tree, "bench", "install_race.exe"), host_folder)
+                program = f"{folder}\\{label}\\TvlInstall.exe"
+                with open(os.path.join(host_folder, "checklist.txt"), "w", encoding="utf-8") as f:
+                    f.write(checklist(subject.payload_zip, program if label == "ours" else None,
+                                      program if label != "ours" else None, install_folder))
+                args, loader_env = wine_argv(["wine", f"{folder}\\install_race.exe", f"{folder}\\checklist.txt", "1",
+                                              "0"], prefix)
+                race = subprocess.run(args, env={**run_env, **loader_env}, capture_output=True, timeout=10 * 60)
+                if race.returncode != 0:
+                    raise RuntimeError(f"install_race ({subject.key}, {label}, first run in a new prefix) failed:\n"
+                                       + race.stderr.decode("utf-8", "replace")[-3000:])
+                results[label] += race_runs(race.stdout.decode("utf-8"))[label]
+            finally:
+                subprocess.run(["wineserver", "-k"], env=run_env, timeout=30, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+                shutil.rmtree(prefix, ignore_errors=True)
+    return results
+
+
+def measure(env, subject, work, options, pristine):
     """Everything measured of one build and its NSIS match, in the prefix's folder C:\bench\<key>, with fakes of the
-    services that build reports to."""
+    services that build reports to. pristine: a clone of the prefix before its first run, for the cold starts."""
     subject.check_installer()
     settings = subject.settings
     os.makedirs(work)
@@ -513,37 +605,43 @@ def measure(env, subject, work, options):
 
     with FakeServices.from_settings(settings) as services:
         race = env.run(["wine", f"{tools}\\install_race.exe", f"{tools}\\checklist.txt", str(options.runs),
-                        str(options.warm_ups)], timeout=60 * 60)
+                        str(options.warm_ups), str(options.phase_runs)], timeout=60 * 60)
         if race.returncode != 0:
             raise RuntimeError(f"install_race ({subject.key}) failed:\n"
                                + race.stderr.decode("utf-8", "replace")[-3000:])
+        reports = sum(1 for r in services.requests if r.service == "statistics")
+        install_folder = next(line.split("\t")[1] for line in race.stdout.decode("utf-8").splitlines()
+                              if line.startswith("install-folder\t"))
+        cold = {"ours": [], "nsis": []}
+        if options.cold_runs:
+            cold = cold_runs(env, pristine, work, subject, [("ours", subject.installer), ("nsis", nsis_exe)],
+                             install_folder, options.cold_runs)
         unpack = env.run(["wine", f"{tools}\\unpack_bench.exe", f"{tools}\\payload.zip", f"{tools}\\unpack",
                           str(options.unpack_runs)], timeout=30 * 60)
         if unpack.returncode != 0:
             raise RuntimeError(f"unpack_bench ({subject.key}) failed:\n"
                                + unpack.stderr.decode("utf-8", "replace")[-3000:])
-        reports = [r for r in services.requests if r.service == "statistics"]
-        wizards, colours, hovers = time_wizards(
+        wizards, colours, marked_wizards, hovers = time_wizards(
             env, [("ours", env.windows_path(ours), [f"\\{subject.key}\\ours\\tvlinstall", "systeminfo"]),
                   ("nsis", env.windows_path(mui), [f"\\{subject.key}\\nsis-mui\\tvlinstall"])],
             options.wizard_runs, 1)
-    return dict(race=race.stdout.decode("utf-8"), unpack=unpack.stdout.decode(), reports=len(reports),
-                wizards=wizards, colours=colours, hovers=hovers, nsis_size=os.path.getsize(nsis_exe),
-                nsis_data=nsis_data)
+    return dict(race=race.stdout.decode("utf-8"), cold=cold, unpack=unpack.stdout.decode(), reports=reports,
+                wizards=wizards, colours=colours, marked_wizards=marked_wizards, hovers=hovers,
+                nsis_size=os.path.getsize(nsis_exe), nsis_data=nsis_data)
 
 
 def report(subject, measured, options):
-    runs = {"ours": [], "nsis": []}
-    # marks[label][run index][name] = ms; a name marked again in one run gets " #2", " #3"...
+    runs = race_runs(measured["race"])
+    marked_runs = race_runs(measured["race"], "marked-run")
+    cold = measured["cold"]
+    # marks[label][marked run index][name] = ms; a name marked again in one run gets " #2", " #3"...
     marks = {"ours": collections.defaultdict(dict), "nsis": collections.defaultdict(dict)}
-    # memory[name] = [our working set KiB at that mark, one per run]
+    # memory[name] = [our working set KiB at that mark, one per marked run]
     memory = collections.defaultdict(list)
     install_folder = "?"
     for line in measured["race"].splitlines():
         fields = line.split("\t")
-        if fields[0] == "run":
-            runs[fields[1]].append([float(value) for value in fields[3:]])
-        elif fields[0] == "mark":
+        if fields[0] == "mark":
             run_marks = marks[fields[1]][int(fields[2])]
             name, count = fields[3], 1
             while name in run_marks:
@@ -555,11 +653,11 @@ def report(subject, measured, options):
         elif fields[0] == "install-folder":
             install_folder = fields[1]
     unpack_lines = [line.split("\t") for line in measured["unpack"].splitlines()]
-    phases = phase_table(runs, marks["ours"], memory)
-    wizards, colours = measured["wizards"], measured["colours"]
+    phases = phase_table(marked_runs, marks["ours"], memory)
+    wizards, colours, marked_wizards = measured["wizards"], measured["colours"], measured["marked_wizards"]
 
-    def column(label, index):
-        return statistics.median([run[index] for run in runs[label]])
+    def column(label, index, of=runs):
+        return statistics.median([run[index] for run in of[label]])
 
     packs = packs_of(subject.tree)
     payload_size = os.path.getsize(subject.payload_zip)
@@ -570,8 +668,8 @@ def report(subject, measured, options):
     print(heading)
     print("=" * len(heading))
     print(f"Silent installs under Wine into {install_folder}: {options.runs} runs each after "
-          f"{options.warm_ups} warm-ups, alternating; {measured['reports']} statistics reports reached the fake "
-          "service")
+          f"{options.warm_ups} warm-ups, alternating, without phase marks; then {options.phase_runs} runs of ours "
+          f"with them for the breakdown; {measured['reports']} statistics reports reached the fake service in all")
     print()
     print(f"{'':34}{'ours':>12}{'NSIS':>12}{'ours/NSIS':>12}")
     for title, index, unit in (("time until installed (median)", 0, "ms"), ("time until exit (median)", 1, "ms"),
@@ -580,6 +678,14 @@ def report(subject, measured, options):
                                ("  last shortcut written", 6, "ms")):
         ours_value, nsis_value = column("ours", index), column("nsis", index)
         print(f"{title + ', ' + unit:34}{ours_value:>12.1f}{nsis_value:>12.1f}{ours_value / nsis_value:>12.2f}")
+    if cold["ours"] and cold["nsis"]:
+        for title, index, unit in (("cold: time until installed", 0, "ms"), ("cold: time until exit", 1, "ms"),
+                                   ("cold: peak working set", 2, "KiB")):
+            ours_value, nsis_value = column("ours", index, cold), column("nsis", index, cold)
+            print(f"{title + ', ' + unit:34}{ours_value:>12.1f}{nsis_value:>12.1f}"
+                  f"{ours_value / nsis_value:>12.2f}")
+        print(f"  (cold: the median of {options.cold_runs} first runs of each, every one in a new prefix cloned from "
+              "the booted, never used one, taking turns at going first)")
     shown = {label: statistics.median(row[0] for row in rows) for label, rows in wizards.items()}
     held = {label: statistics.median(row[1] for row in rows) for label, rows in wizards.items()}
     print(f"{'wizard: first page on the screen, ms':34}{shown['ours']:>12.1f}{shown['nsis']:>12.1f}"
@@ -591,22 +697,22 @@ def report(subject, measured, options):
           + "; ".join(f"{label} " + " ".join(f"#{c:06x}" for c in colours[label]) for label in colours) + ")")
     hover_table(measured["hovers"])
     wizard_marks = collections.defaultdict(list)
-    for _, _, run_marks in wizards["ours"]:
+    for _, run_marks in marked_wizards:
         for name, ms in run_marks.items():
             wizard_marks[name].append(ms)
-    wizard_marks["page on the screen (read from the display)"] = [row[0] for row in wizards["ours"]]
+    wizard_marks["page on the screen (read from the display)"] = [row[0] for row in marked_wizards]
     print()
-    print("Where our wizard's start spends its time: median ms since `wine` was started, the step since the line")
-    print("above, and in how many runs the mark came")
+    print("Where our wizard's start spends its time, in starts with phase marks on (apart from the timed ones):")
+    print("median ms since `wine` was started, the step since the line above, and in how many starts the mark came")
     previous = 0.0
     for name, values in sorted(wizard_marks.items(), key=lambda item: statistics.median(item[1])):
         at = statistics.median(values)
         print(f"  {name:44}{at:>9.1f}{at - previous:>+9.1f}{len(values):>5}")
         previous = at
     print()
-    print("Where a silent install of ours spends its time: median ms since just before the process was created, the")
-    print("step since the line above, in how many runs the mark came (marks of base/phase_marks.h; file times) and the")
-    print("median working set at the mark, KiB")
+    print("Where a silent install of ours spends its time, in the runs with phase marks on (apart from the timed")
+    print("ones): median ms since just before the process was created, the step since the line above, in how many")
+    print("runs the mark came (marks of base/phase_marks.h; file times) and the median working set at the mark, KiB")
     for name, at, step, count, kib in phases:
         print(f"  {name:44}{at:>9.1f}{step:>+9.1f}{count:>5}" + (f"{kib:>9.0f}" if kib is not None else ""))
     if (line := check_cost(marks["ours"], payload_size + packs)) is not None:
@@ -632,16 +738,30 @@ def main():
     parser.add_argument("--runs", type=int, default=15, help="measured runs of each installer (default 15)")
     parser.add_argument("--warm-ups", type=int, default=2, help="unmeasured runs of each first (default 2)")
     parser.add_argument("--unpack-runs", type=int, default=15, help="runs of each unpack (default 15)")
-    parser.add_argument("--wizard-runs", type=int, default=9, help="measured starts of each wizard (default 9)")
+    parser.add_argument("--wizard-runs", type=int, default=9,
+                        help="measured starts of each wizard, and as many of ours with phase marks and with the hover "
+                             "(default 9)")
+    parser.add_argument("--phase-runs", type=int, default=5,
+                        help="silent runs of ours with phase marks on, after the timed ones, for the breakdown "
+                             "(default 5)")
+    parser.add_argument("--cold-runs", type=int, default=3,
+                        help="first runs of each silent installer, each in a new prefix (default 3; 0 leaves the "
+                             "cold rows out)")
     parser.add_argument("--no-build", action="store_true", help="measure the trees as they are built now")
     parser.add_argument("--no-twin", action="store_true",
                         help="measure only the i686 release against NSIS x86-unicode, not the x86_64 twin against "
                              "NSIS amd64-unicode (no build/windows-x64 needed)")
+    parser.add_argument("--no-release", action="store_true",
+                        help="measure only the x86_64 twin against NSIS amd64-unicode (where the machine runs no 32-bit "
+                             "code)")
     parser.add_argument("--no-release-size", action="store_true",
                         help="leave out the i686 release's size beyond payload and packs, and its size map")
     options = parser.parse_args()
 
-    builds = [RELEASE] if options.no_twin else [RELEASE, TWIN]
+    builds = [subject for subject, left_out in ((RELEASE, options.no_release), (TWIN, options.no_twin))
+              if not left_out]
+    if not builds:
+        parser.error("--no-release and --no-twin leave nothing to measure")
     if not options.no_build:
         build(builds)
     # Before any thread or Wine process is started: the routing takes a mount namespace of this process.
@@ -651,8 +771,13 @@ def main():
     measured = {}
     try:
         with WineEnv(keep_z=False) as env:
+            # The prefix as booted, before anything ran in it: every cold run starts from a clone of it.
+            pristine = os.path.join(work, "pristine-prefix")
+            if options.cold_runs:
+                env.wait_wineserver(60)
+                clone_prefix(env.prefix, pristine)
             for subject in builds:
-                measured[subject.key] = measure(env, subject, os.path.join(work, subject.key), options)
+                measured[subject.key] = measure(env, subject, os.path.join(work, subject.key), options, pristine)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

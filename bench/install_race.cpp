@@ -2,25 +2,30 @@
 // install folder, no uninstall entry, no shortcuts), the installers take turns, and every run is checked to have
 // put every file, registry value and shortcut of the checklist in place.
 //
-//   install_race <checklist> <runs> <warm-ups>
+//   install_race <checklist> <runs> <warm-ups> [<marked runs>]
 //
 // The checklist is UTF-8, one tab-separated item per line:
-//   installer <label> <program> <arguments>   {install} in the arguments is the install folder
+//   installer <label> <program> <arguments> [marks]
+//                                               {install} in the arguments is the install folder; "marks": the
+//                                               installer leaves phase marks (base/phase_marks.h)
+//   install-folder <folder>                     the install folder from the first run on (else see below)
 //   key <path below HKLM>                       the uninstall entry (32-bit registry view)
-//   value <name>                                a value of that entry
+//   value <name>                                a value of that entry (a text, or a number compared as decimal)
 //   file <path> <size>                          a file of the payload, relative to the install folder
 //   folder <path>                               a folder of the payload, relative to the install folder
 //   link <base> <path>                          a shortcut; base is install, programs or desktop
 //   clean <base> <path>                         removed before each run, with the install folder and the entry
 //
-// The install folder is the entry's InstallLocation after the first installer's first warm-up, which may choose
-// its folder by itself. Per measured run it prints
+// Without an install-folder line the install folder is the entry's InstallLocation after the first installer's
+// first run, which may choose its folder by itself. Per measured run it prints
 //   run <label> <index> <installed ms> <exited ms> <peak working set KiB> <first file ms> <last file ms>
 //       <entry ms> <last shortcut ms>
 // where "installed" is the newest write time among the files, shortcuts and the entry (the moment the last of
-// them was in place), measured from just before the process was created. Each installer runs with
-// TVL_PHASE_MARKS naming a file beside this program and TVL_PHASE_MEMORY set; the marks an installer leaves there
-// (base/phase_marks.h) follow its run line as
+// them was in place), measured from just before the process was created. These runs have no phase marks: the
+// variables that ask for them are taken out of the installer's environment, since the marks cost the one side
+// that writes them. After them each installer with "marks" runs <marked runs> times more (default 0), with
+// TVL_PHASE_MARKS naming a file beside this program and TVL_PHASE_MEMORY set; such a run prints "marked-run" in
+// place of "run", followed by the marks it left as
 //   mark <label> <index> <name> <ms since the start> <working set KiB at the mark, 0 if not told>
 
 #include "base/kernel_handles.h"
@@ -30,6 +35,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -64,10 +70,12 @@ struct Installer {
   std::string label;
   std::wstring program;
   std::wstring arguments;
+  bool marks = false;
 };
 
 struct Checklist {
   std::vector<Installer> installers;
+  std::wstring installFolder;
   std::wstring key;
   std::vector<std::wstring> values;
   std::vector<std::pair<std::wstring, std::uint64_t>> files;
@@ -101,8 +109,12 @@ Checklist ReadChecklist(const char* path) {
       if (parts.size() != count) Fail("malformed checklist line: " + line);
     };
     if (kind == "installer") {
-      need(4);
-      list.installers.push_back({parts[1], Wide(parts[2]), Wide(parts[3])});
+      if (parts.size() == 5 && parts[4] != "marks") Fail("malformed checklist line: " + line);
+      if (parts.size() != 5) need(4);
+      list.installers.push_back({parts[1], Wide(parts[2]), Wide(parts[3]), parts.size() == 5});
+    } else if (kind == "install-folder") {
+      need(2);
+      list.installFolder = Wide(parts[1]);
     } else if (kind == "key") {
       need(2);
       list.key = Wide(parts[1]);
@@ -185,7 +197,13 @@ class Machine {
     DWORD type = 0;
     LONG status = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
     ::RegCloseKey(key);
-    if (status != ERROR_SUCCESS || type != REG_SZ) return {};
+    if (status != ERROR_SUCCESS) return {};
+    if (type == REG_DWORD && size == sizeof(DWORD)) {
+      DWORD number = 0;
+      std::memcpy(&number, data, sizeof number);
+      return std::to_wstring(number);
+    }
+    if (type != REG_SZ) return {};
     return data;
   }
 
@@ -259,6 +277,8 @@ class Machine {
     times.entry = Ticks(keyTime);
     return times;
   }
+
+  const std::wstring& valueName(std::size_t index) const { return list_.values[index]; }
 
   // Every value of the entry, in checklist order; a missing one fails the run.
   std::vector<std::wstring> entryValues() {
@@ -347,13 +367,16 @@ std::wstring Expand(std::wstring text, const std::wstring& installFolder) {
   return text;
 }
 
-RunResult RunOnce(const Installer& installer, Machine& machine) {
+// marked: with the phase marks and the memory at each (only installers that leave them are run so); otherwise
+// every variable that asks ours to measure itself is taken out of the environment the installer inherits.
+RunResult RunOnce(const Installer& installer, Machine& machine, bool marked) {
   std::wstring command = L"\"" + installer.program + L"\" " + Expand(installer.arguments, machine.installFolder());
   std::wstring folder = installer.program.substr(0, installer.program.find_last_of(L'\\'));
   static const std::wstring marksFile = OwnFolder() + L"\\phase-marks.txt";
   ::DeleteFileW(marksFile.c_str());
-  ::SetEnvironmentVariableW(L"TVL_PHASE_MARKS", marksFile.c_str());
-  ::SetEnvironmentVariableW(L"TVL_PHASE_MEMORY", L"1");
+  ::SetEnvironmentVariableW(L"TVL_PHASE_MARKS", marked ? marksFile.c_str() : nullptr);
+  ::SetEnvironmentVariableW(L"TVL_PHASE_MEMORY", marked ? L"1" : nullptr);
+  ::SetEnvironmentVariableW(L"TVL_REPAINT_TIMES", nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION created{};
@@ -385,22 +408,53 @@ RunResult RunOnce(const Installer& installer, Machine& machine) {
   result.entryMs = since(times.entry);
   result.lastLinkMs = since(times.lastLink);
   result.installedMs = since(times.newest());
-  result.marks = ReadMarks(marksFile, start);
+  if (marked) result.marks = ReadMarks(marksFile, start);
   ::DeleteFileW(marksFile.c_str());
   return result;
+}
+
+// One run of installer from a clean state, checked, and printed as kind with index unless index is negative (a
+// warm-up).
+void RaceOnce(const Installer& installer, Machine& machine, std::vector<std::wstring>& reference, const char* kind,
+              int index, bool marked) {
+  machine.clean();
+  RunResult result = RunOnce(installer, machine, marked);
+  if (result.exitCode != 0) {
+    Fail(installer.label + " ended with exit code " + std::to_string(result.exitCode));
+  }
+  // All installers must have written the same entry, or the comparison is not a fair one.
+  std::vector<std::wstring> values = machine.entryValues();
+  if (reference.empty()) reference = values;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i] != reference[i]) {
+      Fail(installer.label + " wrote " + Narrow(machine.valueName(i)) + " = " + Narrow(values[i]) + ", expected " +
+           Narrow(reference[i]));
+    }
+  }
+  if (index < 0) return;
+  std::printf("%s\t%s\t%d\t%.2f\t%.2f\t%llu\t%.2f\t%.2f\t%.2f\t%.2f\n", kind, installer.label.c_str(), index,
+              result.installedMs, result.exitedMs, static_cast<unsigned long long>(result.peakKib), result.firstFileMs,
+              result.lastFileMs, result.entryMs, result.lastLinkMs);
+  for (const Mark& mark : result.marks) {
+    std::printf("mark\t%s\t%d\t%s\t%.2f\t%llu\n", installer.label.c_str(), index, mark.name.c_str(), mark.ms,
+                static_cast<unsigned long long>(mark.workingSetKib));
+  }
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: install_race <checklist> <runs> <warm-ups>\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: install_race <checklist> <runs> <warm-ups> [<marked runs>]\n");
     return 2;
   }
   Checklist list = ReadChecklist(Narrow(argv[1]).c_str());
   const int runs = std::stoi(argv[2]);
   const int warmUps = std::stoi(argv[3]);
+  const int markedRuns = argc == 5 ? std::stoi(argv[4]) : 0;
   Machine machine(list);
+  if (!list.installFolder.empty()) machine.setInstallFolder(list.installFolder);
 
   machine.clean();
   std::vector<std::wstring> reference;
@@ -408,29 +462,12 @@ int wmain(int argc, wchar_t** argv) {
     for (std::size_t turn = 0; turn < list.installers.size(); ++turn) {
       // Alternate who goes first, so a drift over the session falls on both sides alike.
       const Installer& installer = list.installers[(turn + static_cast<std::size_t>(round)) % list.installers.size()];
-      machine.clean();
-      RunResult result = RunOnce(installer, machine);
-      if (result.exitCode != 0) {
-        Fail(installer.label + " ended with exit code " + std::to_string(result.exitCode));
-      }
-      // Both installers must have written the same entry, or the comparison is not a fair one.
-      std::vector<std::wstring> values = machine.entryValues();
-      if (reference.empty()) reference = values;
-      for (std::size_t i = 0; i < values.size(); ++i) {
-        if (values[i] != reference[i]) {
-          Fail(installer.label + " wrote " + Narrow(list.values[i]) + " = " + Narrow(values[i]) + ", expected " +
-               Narrow(reference[i]));
-        }
-      }
-      if (round < warmUps) continue;
-      std::printf("run\t%s\t%d\t%.2f\t%.2f\t%llu\t%.2f\t%.2f\t%.2f\t%.2f\n", installer.label.c_str(),
-                  round - warmUps, result.installedMs, result.exitedMs, static_cast<unsigned long long>(result.peakKib),
-                  result.firstFileMs, result.lastFileMs, result.entryMs, result.lastLinkMs);
-      for (const Mark& mark : result.marks) {
-        std::printf("mark\t%s\t%d\t%s\t%.2f\t%llu\n", installer.label.c_str(), round - warmUps, mark.name.c_str(),
-                    mark.ms, static_cast<unsigned long long>(mark.workingSetKib));
-      }
-      std::fflush(stdout);
+      RaceOnce(installer, machine, reference, "run", round < warmUps ? -1 : round - warmUps, false);
+    }
+  }
+  for (int round = 0; round < markedRuns; ++round) {
+    for (const Installer& installer : list.installers) {
+      if (installer.marks) RaceOnce(installer, machine, reference, "marked-run", round, true);
     }
   }
   machine.clean();

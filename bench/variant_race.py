@@ -7,8 +7,9 @@ Each PATH is a TvlInstall.exe built from the windows-i686 tree, the release's (e
 the current one), raced against NSIS Target x86-unicode; with --twin, from the windows-x64 tree, against NSIS
 Target amd64-unicode. The NSIS installer is made from that tree's payload as compare_with_nsis.py makes it, and
 the race is run by that tree's install_race.exe, which has the installers' machine type. Prints per label the
-medians of the time until installed, until exit and the peak working set, their ratios to NSIS, and per build of
-ours the median time and working set at each phase mark. A change in the order of the work is judged by its
+medians of the time until installed, until exit and the peak working set, their ratios to NSIS (runs without
+phase marks), and per build of ours the median time and working set at each phase mark (from RUNS more runs of
+each build of ours, with the marks on). A change in the order of the work is judged by its
 ratios in one race, all variants sharing the machine's load alike.
 """
 
@@ -50,15 +51,15 @@ def main():
                 target = os.path.join(folder, label, "TvlInstall.exe")
                 os.makedirs(os.path.dirname(target))
                 shutil.copy(path, target)
-                arguments = "/S /D={install}" if label == "nsis" else "/s"
-                lines.append(f"installer\t{label}\t{env.windows_path(target)}\t{arguments}")
+                lines.append(bench.installer_line(label, env.windows_path(target), label != "nsis"))
             shutil.copy(os.path.join(build.tree, "bench", "install_race.exe"), folder)
-            # What both must leave behind: compare_with_nsis's checklist without its two installer lines.
-            lines += bench.checklist(payload_zip, "", "").splitlines()[2:]
+            # What all must leave behind: compare_with_nsis's checklist without installers.
+            lines += bench.checklist(payload_zip, None, None).splitlines()
             with open(os.path.join(folder, "checklist.txt"), "w", encoding="utf-8") as f:
                 f.write("\n".join(lines) + "\n")
+            # The timed runs without phase marks, then as many of each build of ours with them, for the marks.
             race = env.run(["wine", "C:\\bench\\install_race.exe", "C:\\bench\\checklist.txt", str(runs),
-                            str(warm_ups)], timeout=60 * 60)
+                            str(warm_ups), str(runs)], timeout=60 * 60)
             if race.returncode != 0:
                 raise RuntimeError("install_race failed:\n" + race.stderr.decode("utf-8", "replace")[-3000:])
             reports = sum(1 for r in services.requests if r.service == "statistics")

@@ -170,6 +170,30 @@ def keep_only_drives(prefix, **drives):
         os.symlink(os.path.abspath(path), os.path.join(dosdevices, f"{letter.lower()}:"))
 
 
+def clone_prefix(template, target):
+    """A copy of a booted prefix, for a test case or a benchmark run of its own. The system's binaries are hard
+    links (nothing changes them in place); everything else, the registry first, is copied. The template's
+    wineserver must be idle (its registry written out)."""
+    windows = os.path.join(template, "drive_c", "windows")
+    for folder, dirs, files in os.walk(template):
+        rel = os.path.relpath(folder, template)
+        out = os.path.join(target, rel) if rel != "." else target
+        os.makedirs(out, exist_ok=True)
+        for name in dirs + files:
+            source = os.path.join(folder, name)
+            dest = os.path.join(out, name)
+            if os.path.islink(source):
+                os.symlink(os.readlink(source), dest)
+                if name in dirs:
+                    dirs.remove(name)
+            elif name in files:
+                big = os.path.getsize(source) >= 64 * 1024
+                if big and (folder + "/").startswith(windows + "/"):
+                    os.link(source, dest)
+                else:
+                    shutil.copy2(source, dest)
+
+
 class WineEnv(StartStop):
     def __init__(self, fonts=True, version=None, boot_timeout=240, keep_z=True, screen="1280x1024x24",
                  prefix=None, locale=None, arch="win64"):

@@ -30,7 +30,7 @@ from fake_services import (ENDLESS, HOLD, MALFORMED, MANY_HEADERS, RESET, TRICKL
                            FakeServices, decipher_hex, redirect_to, unpack_packed_data)
 from folders import folder_tree  # noqa: E402
 from net_namespace import NetNamespace  # noqa: E402
-from wine_env import WineEnv, keep_only_drives, wine_argv  # noqa: E402
+from wine_env import WineEnv, clone_prefix, keep_only_drives, wine_argv  # noqa: E402
 from wizard_driver import Wizard, walk_to_finish  # noqa: E402
 from lifetime import unittest_main, without_display  # noqa: E402
 
@@ -78,29 +78,6 @@ CASES = [
     Case("10 000 header lines", MANY_HEADERS, MANY_HEADERS, None, None),
     Case("redirect to another host", "redirect", "redirect", False, True),
 ]
-
-
-def clone_prefix(template, target):
-    """A copy of a booted prefix for a case of its own. The system's binaries are hard links (nothing changes
-    them in place); everything else, the registry first, is copied."""
-    windows = os.path.join(template, "drive_c", "windows")
-    for folder, dirs, files in os.walk(template):
-        rel = os.path.relpath(folder, template)
-        out = os.path.join(target, rel) if rel != "." else target
-        os.makedirs(out, exist_ok=True)
-        for name in dirs + files:
-            source = os.path.join(folder, name)
-            dest = os.path.join(out, name)
-            if os.path.islink(source):
-                os.symlink(os.readlink(source), dest)
-                if name in dirs:
-                    dirs.remove(name)
-            elif name in files:
-                big = os.path.getsize(source) >= 64 * 1024
-                if big and (folder + "/").startswith(windows + "/"):
-                    os.link(source, dest)
-                else:
-                    shutil.copy2(source, dest)
 
 
 class CaseRun:
