@@ -212,6 +212,15 @@ class SystemIntegration(WineWorld):
                 self.assertEqual(fields.get("Command line arguments"), arguments, text)
         self.assertFalse(os.path.exists(self.quick_launch_folder()), "Windows 7 has no classic Quick Launch folder")
 
+    def test_on_windows_10_the_pin_after_the_folder_shortcut_holds_nothing_up(self):
+        # There the install-folder shortcut is pinned to the taskbar once saved, on the thread that saved it, and the
+        # install waits for that thread. Wine's shell knows no such verb: the failed pin must show no error box
+        # (which nobody would close) and let the install end as it does elsewhere.
+        self.env.set_version("win10")
+        self.assertEqual(self.run_installer("/s"), 0)
+        for which in ("program", "uninstall", "folder", "desktop"):
+            self.assertTrue(os.path.isfile(self.shortcut_paths()[which]), which)
+
     def test_quick_launch_shortcut_only_where_the_classic_folder_exists(self):
         self.env.set_version("winxp")
         os.makedirs(self.quick_launch_folder())

@@ -114,9 +114,10 @@ void PinToTaskbar(const std::u16string& shortcut, const std::string& argument) {
   const std::u16string parameters = Utf16FromCp936(Quoted(argument));
   SHELLEXECUTEINFOW execute{};
   execute.cbSize = sizeof execute;
-  // What ShellExecuteW asks for, but returning only once the verb is carried out: the thread that asks ends right
-  // after. SEE_MASK_FLAG_DDEWAIT is the name XP's headers give SEE_MASK_NOASYNC.
-  execute.fMask = SEE_MASK_FLAG_DDEWAIT;
+  // What ShellExecuteW asks for (no error box when the verb fails), and to return only once the verb is carried
+  // out: the thread that asks ends right after. SEE_MASK_FLAG_DDEWAIT is the name XP's headers give
+  // SEE_MASK_NOASYNC.
+  execute.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_FLAG_DDEWAIT;
   execute.lpVerb = L"taskbarpin";
   execute.lpFile = Wide(shortcut);
   execute.lpParameters = Wide(parameters);
