@@ -103,33 +103,31 @@ std::string ChooseDefaultInstallDir(const DriveFacts& drives, FreeSpaceLookup& f
   return JoinFolder(drives.programFiles, kFolderName);
 }
 
-InstallDirCheck CheckInstallDir(std::string& installDir) {
+InstallDirCheck CheckInstallDir(std::string_view installDir) {
   static const std::string kRootRefused = Cp936FromUtf16(u"请勿将软件安装在驱动器根目录！");
   static const std::string kCharactersRefused = Cp936FromUtf16(u"安装目录中含有无法使用的字符，请更换安装目录！");
   static const std::string kNotFullRefused =
       Cp936FromUtf16(u"安装目录必须是完整的路径（如 D:\\tarvola），请更换安装目录！");
   static const std::string kDotsRefused =
       Cp936FromUtf16(u"安装目录中不能含有“.”或“..”这样的目录名，请更换安装目录！");
-  // Left as it is, so that the user sees and mends what was typed.
-  if (HasForbiddenCharacter(installDir)) return {false, kCharactersRefused};
+  const std::string asGiven(installDir);
+  // Kept as it is, so that the user sees and mends what was typed.
+  if (HasForbiddenCharacter(installDir)) return {false, kCharactersRefused, asGiven};
   // The same judgement as a folder given with /D=: files go to installDir + "\" + name, so "D:", "D:\\" and
   // "D:/" would put them into the root just as "D:\" does, "tarvola" or "\tarvola" into whatever the current
   // folder or drive is, and "D:\." or "D:\x\.." resolve to the root again.
   const FolderChoice choice = ReadInstallFolderArgument(Utf16FromCp936(installDir));
   switch (choice.verdict) {
-    case FolderVerdict::Accepted: return {};
+    case FolderVerdict::Accepted: return {true, {}, asGiven};
     case FolderVerdict::DriveRoot:
-      // The box keeps showing the root; the next attempt goes into a folder of it.
-      installDir = JoinFolder(choice.folder, kFolderName);
-      return {false, kRootRefused};
-    case FolderVerdict::RelativeStep: return {false, kDotsRefused};
-    case FolderVerdict::NotInCodePage: return {false, kCharactersRefused};
+      // The next attempt goes into a folder of it.
+      return {false, kRootRefused, JoinFolder(choice.folder, kFolderName)};
+    case FolderVerdict::RelativeStep: return {false, kDotsRefused, asGiven};
+    case FolderVerdict::NotInCodePage: return {false, kCharactersRefused, asGiven};
     case FolderVerdict::Empty:
-    case FolderVerdict::NotAbsolute: return {false, kNotFullRefused};
+    case FolderVerdict::NotAbsolute: return {false, kNotFullRefused, asGiven};
   }
-  return {false, kNotFullRefused};
+  return {false, kNotFullRefused, asGiven};
 }
-
-InstallDirCheck CheckInstallDir() { return CheckInstallDir(Installer().install.installDir); }
 
 }  // namespace tvl

@@ -2,8 +2,6 @@
 // The install folder: the default choice among the fixed drives, free space in gigabytes, and the refusal of a
 // drive root. Pure rules; the platform side supplies the drives and the free-space query.
 
-#include "installer/core/installer_types.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,16 +45,15 @@ std::string ChooseDefaultInstallDir(const DriveFacts& drives, FreeSpaceLookup& f
 struct InstallDirCheck {
   bool accepted = true;
   std::string message;  // code-page-936 text shown when refused
+  // The folder the next attempt goes into: the one checked, or for a drive's root its "tarvola" folder.
+  std::string folder;
 };
 
 // A folder with a character that no file name may hold ('?', '*', '<', '>', '"', '|', ':', control characters) is
-// refused and left as it is: a character that code page 936 cannot hold comes in as '?'. A drive root ("D:\",
-// "D:", "D:\\", "D:/") or a share's root is refused, and installDir becomes "D:\tarvola" so that the next attempt
-// goes into a folder. A folder that is not a full path ("tarvola", "\tarvola", "D:tarvola", nothing) or holds a
-// step of dots ("D:\.", "D:\x\..") is refused and left as it is. The rules are those of a /D= folder.
-InstallDirCheck CheckInstallDir(std::string& installDir);
-
-// CheckInstallDir on the run's own `installDir`.
-InstallDirCheck CheckInstallDir();
+// refused and kept as it is: a character that code page 936 cannot hold comes in as '?'. A drive root ("D:\",
+// "D:", "D:\\", "D:/") or a share's root is refused with the folder "D:\tarvola", so that the next attempt goes
+// into a folder. A folder that is not a full path ("tarvola", "\tarvola", "D:tarvola", nothing) or holds a
+// step of dots ("D:\.", "D:\x\..") is refused and kept as it is. The rules are those of a /D= folder.
+InstallDirCheck CheckInstallDir(std::string_view installDir);
 
 }  // namespace tvl

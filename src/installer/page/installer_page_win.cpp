@@ -446,12 +446,13 @@ void InstallerPage::onCloseClicked() {
 void InstallerPage::onInstallClicked() {
   if (CurrentInstallState().installing || CurrentInstallState().installDone) return;
   std::string& installDir = Installer().install.installDir;
-  const std::string before = installDir;
-  InstallDirCheck check = CheckInstallDir(installDir);
+  const InstallDirCheck check = CheckInstallDir(installDir);
   if (!check.accepted) {
-    // The folder box shows where the next attempt goes; a folder left as it was stays as the user typed it, where
+    // The folder box shows where the next attempt goes; a folder kept as it was stays as the user typed it, where
     // the box still has the characters the program's text could not hold.
-    if (editHost_.window() && installDir != before) editHost_.setText(installDir);
+    const bool changed = check.folder != installDir;
+    installDir = check.folder;
+    if (editHost_.window() && changed) editHost_.setText(installDir);
     Ui().showMessage(check.message, Caption(), box::kOk | box::kIconInformation, window_);
     return;
   }
@@ -514,8 +515,7 @@ void InstallerPage::chooseFolder() {
   if (folder.empty()) return;
   // A chosen folder whose name code page 936 cannot hold is refused at once rather than shown with '?' in it.
   // The choice is never a drive root ("\tarvola" was added), so only its characters can be refused.
-  std::string checked = folder;
-  if (InstallDirCheck check = CheckInstallDir(checked); !check.accepted) {
+  if (const InstallDirCheck check = CheckInstallDir(folder); !check.accepted) {
     Ui().showMessage(check.message, Caption(), box::kOk | box::kIconInformation, window_);
     return;
   }

@@ -109,21 +109,16 @@ TEST(InstallDir, RootIsRefusedOnceAndTurnedIntoAFolder) {
       {"D:\\\\", false, "D:\\tarvola"},
       {"D:/", false, "D:\\tarvola"},
       {"\\\\server\\share\\", false, "\\\\server\\share\\tarvola"},
+      {"E:\\", false, "E:\\tarvola"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.installDir);
-    std::string installDir = row.installDir;
-    InstallDirCheck check = CheckInstallDir(installDir);
+    const InstallDirCheck check = CheckInstallDir(row.installDir);
     EXPECT_EQ(check.accepted, row.accepted);
     EXPECT_EQ(check.message, row.accepted ? "" : refused);
-    EXPECT_EQ(installDir, row.after);
-    EXPECT_TRUE(CheckInstallDir(installDir).accepted) << "the second attempt goes into the folder";
+    EXPECT_EQ(check.folder, row.after);
+    EXPECT_TRUE(CheckInstallDir(check.folder).accepted) << "the second attempt goes into the folder";
   }
-
-  Installer().install.installDir = "E:\\";
-  EXPECT_FALSE(CheckInstallDir().accepted);
-  EXPECT_EQ(Installer().install.installDir, "E:\\tarvola");
-  Installer().install.installDir.clear();
 }
 
 // A character that code page 936 cannot hold reaches the check as '?' (an emoji as "??"). The folder is left as
@@ -151,11 +146,10 @@ TEST(InstallDir, FolderWithCharactersNoNameMayHoldIsRefusedAsItIs) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    std::string installDir = row.installDir;
-    InstallDirCheck check = CheckInstallDir(installDir);
+    const InstallDirCheck check = CheckInstallDir(row.installDir);
     EXPECT_EQ(check.accepted, row.accepted);
     EXPECT_EQ(check.message, row.accepted ? "" : refused);
-    EXPECT_EQ(installDir, row.installDir);
+    EXPECT_EQ(check.folder, row.installDir);
   }
 }
 
@@ -185,11 +179,10 @@ TEST(InstallDir, FolderThatIsNotAFullPathOrHasADotStepIsRefusedAsItIs) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.installDir);
-    std::string installDir = row.installDir;
-    InstallDirCheck check = CheckInstallDir(installDir);
+    const InstallDirCheck check = CheckInstallDir(row.installDir);
     EXPECT_EQ(check.accepted, row.message.empty());
     EXPECT_EQ(check.message, row.message);
-    EXPECT_EQ(installDir, row.installDir);
+    EXPECT_EQ(check.folder, row.installDir);
   }
 }
 
