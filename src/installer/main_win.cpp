@@ -115,7 +115,7 @@ void BuildSilentRun(const std::optional<FolderChoice>& given) {
     return;
   }
   // The OS-name worker, which the wizard starts with its page, starts with the report here (install_job_peers).
-  RunInstallJob();
+  RunInstallJob(installDir);
 }
 
 // The page's first folder. A drive's root given with /D= is shown as given: the install button's check refuses it

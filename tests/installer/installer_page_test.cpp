@@ -551,7 +551,7 @@ TEST_F(InstallerPageTest, CloseRequestDuringTheRunningJobIsRefused) {
     ByteView payloadArchive() override { return archive; }
     void registerProduct(const ProductRegistration&, const ShortcutChoices&) override {}
     void registerAutorun(const AutorunEntry&) override {}
-    void launchMainProgram() override {}
+    void launchMainProgram(const std::string&) override {}
     void startStatisticsReport(ReportInputs, std::function<void()>) override {}
     Bytes archive = testing::MakeZip(testing::SmallPayload());
   } jobPeers;
@@ -562,7 +562,7 @@ TEST_F(InstallerPageTest, CloseRequestDuringTheRunningJobIsRefused) {
     // Delivered by the job's own waits.
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     closeRequested = true;
-    RunInstallJob(jobPeers);
+    RunInstallJob(jobPeers, Installer().install.installDir);
   };
   click(e().installButtonA.elementId());
   EXPECT_TRUE(closeRequested);

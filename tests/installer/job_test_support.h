@@ -54,8 +54,8 @@ class RecordingPeers final : public InstallJobPeers {
     shortcutChoices.push_back(choices);
   }
   void registerAutorun(const AutorunEntry& entry) override { autoruns.push_back(entry); }
-  void launchMainProgram() override {
-    ++launches;
+  void launchMainProgram(const std::string& installDir) override {
+    launches.push_back(installDir);
     if (onLaunch) onLaunch();
   }
   void startStatisticsReport(ReportInputs inputs, std::function<void()> finished) override {
@@ -67,7 +67,7 @@ class RecordingPeers final : public InstallJobPeers {
   std::vector<ProductRegistration> products;
   std::vector<ShortcutChoices> shortcutChoices;
   std::vector<AutorunEntry> autoruns;
-  int launches = 0;
+  std::vector<std::string> launches;  // the folder of each launch
   std::function<void()> onLaunch;
   std::vector<ReportInputs> reports;
   // Like a report that has nothing to send (no adapter address, no thread): done before the job goes on.

@@ -33,9 +33,7 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   static RecordingUi ui;
   tvl::SetUi(&ui);
-  tvl::InstallerContext& run = tvl::Installer();
-  run.install.installDir = argv[1];
-  run.startup.silent = std::string_view(argv[2]) == "silent";
-  tvl::LaunchMainProgram();
+  tvl::Installer().startup.silent = std::string_view(argv[2]) == "silent";
+  tvl::LaunchMainProgram(argv[1]);
   return 3;
 }

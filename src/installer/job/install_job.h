@@ -1,5 +1,6 @@
 #pragma once
-// The install job: puts the carried payload into `installDir` and hands over to registration and reporting.
+// The install job: puts the carried payload into the folder it is given and hands that folder on to registration,
+// reporting and the launch.
 
 #include "base/bytes.h"
 #include "installer/core/product_registration.h"
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace tvl {
 
@@ -35,17 +37,18 @@ class InstallJobPeers {
   virtual ByteView payloadArchive() = 0;
   virtual void registerProduct(const ProductRegistration& product, const ShortcutChoices& choices) = 0;
   virtual void registerAutorun(const AutorunEntry& entry) = 0;
-  virtual void launchMainProgram() = 0;
+  virtual void launchMainProgram(const std::string& installDir) = 0;
   // Starts the report; finished is called once it is done, on whatever thread the report ran.
   virtual void startStatisticsReport(ReportInputs inputs, std::function<void()> finished) = 0;
 };
 
-// Runs the job on the UI thread with the program's own peers, on the registered page, reading the run's
-// options, tags and `installDir`. Ends the process when the user declines to overwrite an existing
+// Runs the job on the UI thread with the program's own peers, on the registered page: installs into installDir,
+// reading the run's options and tags. The folder is the job's own copy, which LoginConfig.ini, the registration,
+// the report and a silent run's launch all use. Ends the process when the user declines to overwrite an existing
 // installation, and in silent mode when the install fails.
-void RunInstallJob();
+void RunInstallJob(std::string installDir);
 
 // The same with the given peers.
-void RunInstallJob(InstallJobPeers& peers);
+void RunInstallJob(InstallJobPeers& peers, std::string installDir);
 
 }  // namespace tvl

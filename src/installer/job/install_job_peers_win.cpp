@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -25,7 +26,7 @@ class SystemJobPeers final : public InstallJobPeers {
     RegisterProduct(product, choices);
   }
   void registerAutorun(const AutorunEntry& entry) override { RegisterAutorun(entry); }
-  void launchMainProgram() override { LaunchMainProgram(); }
+  void launchMainProgram(const std::string& installDir) override { LaunchMainProgram(installDir); }
   void startStatisticsReport(ReportInputs inputs, std::function<void()> finished) override {
     // The report waits for the OS name; the wizard's page has started its worker long before, a silent run
     // starts it here, once its files, entry and shortcuts are written, so that its child process competes with none
@@ -51,10 +52,10 @@ void EndIfCarriedDataDamaged() {
 
 }  // namespace
 
-void RunInstallJob() {
+void RunInstallJob(std::string installDir) {
   EndIfCarriedDataDamaged();
   SystemJobPeers peers;
-  RunInstallJob(peers);
+  RunInstallJob(peers, std::move(installDir));
 }
 
 }  // namespace tvl

@@ -315,7 +315,7 @@ void Succeed(InstallJobPeers& peers, JobDisplay& page, const InstallerContext& r
     if (HWND window = MainWindow()) ::ShowWindow(window, SW_HIDE);
     if (run.startup.runAfterInstall) {
       if (run.startup.autorunAtBoot) peers.registerAutorun(AutorunEntryFor(installDir));
-      peers.launchMainProgram();
+      peers.launchMainProgram(installDir);
     }
     // The hidden process lives on until the report has been sent.
     SilentPartDone();
@@ -336,11 +336,10 @@ void Fail(JobDisplay& page, bool silent, const Failure& failure) {
 
 }  // namespace
 
-void RunInstallJob(InstallJobPeers& peers) {
+// installDir is the job's own: what handlers change while the job waits does not reach it.
+void RunInstallJob(InstallJobPeers& peers, const std::string installDir) {
   const InstallerContext& run = Installer();
   JobDisplay& page = CurrentJobDisplay();
-  // Copied: handlers that run inside the waits must not change the folder under the job.
-  const std::string installDir = run.install.installDir;
   const bool silent = run.startup.silent;
   const std::string mainProgramPath = installDir + "\\" + std::string(product::kMainProgramFile);
 

@@ -145,8 +145,8 @@ const std::string& Caption() {
 
 class SystemPagePeers final : public PagePeers {
  public:
-  void runInstallJob() override { RunInstallJob(); }
-  void launchMainProgram() override { LaunchMainProgram(); }
+  void runInstallJob() override { RunInstallJob(Installer().install.installDir); }
+  void launchMainProgram() override { LaunchMainProgram(Installer().install.installDir); }
   void showAgreement(HWND owner) override { ShowAgreement(owner); }
   void quit() override { CloseInstaller(EndProcess::Yes, HideWindows::Yes, 0, "the user left the installer"); }
   void closeAfterReport() override { CloseInstallerAfterReport(); }

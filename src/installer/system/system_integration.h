@@ -3,6 +3,8 @@
 
 #include "installer/core/product_registration.h"
 
+#include <string_view>
+
 namespace tvl {
 
 // The uninstall entry and the shortcuts that choices ask for: the shortcuts are saved side by side on threads of
@@ -13,7 +15,7 @@ void RegisterProduct(const ProductRegistration& product, const ShortcutChoices& 
 // The Run-key value that starts the autorun program at boot; false when it could not be written.
 bool RegisterAutorun(const AutorunEntry& entry);
 
-// Starts the installed main program and closes the installer.
-void LaunchMainProgram();
+// Starts the main program installed in installDir and closes the installer.
+void LaunchMainProgram(std::string_view installDir);
 
 }  // namespace tvl

@@ -200,9 +200,9 @@ bool RegisterAutorun(const AutorunEntry& entry) {
   return written;
 }
 
-void LaunchMainProgram() {
+void LaunchMainProgram(std::string_view installDir) {
   const InstallerContext& run = Installer();
-  const std::string folder = run.install.installDir + "\\";
+  const std::string folder = std::string(installDir) + "\\";
   const std::string program = folder + std::string(product::kMainProgramFile);
   if (FileExists(program)) {
     const wchar_t* parameters = run.startup.runHidden ? L"[Command][AutomaticStart]" : nullptr;
