@@ -37,6 +37,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -101,7 +102,7 @@ void BuildSilentRun(const std::optional<FolderChoice>& given) {
                    "not installed: another installation or uninstall of the product still runs");
     return;
   }
-  std::string& installDir = Installer().install.installDir;
+  std::string installDir;
   if (!given) {
     installDir = DefaultFolderWithReason();
     MarkPhase("default folder chosen");
@@ -115,20 +116,20 @@ void BuildSilentRun(const std::optional<FolderChoice>& given) {
     return;
   }
   // The OS-name worker, which the wizard starts with its page, starts with the report here (install_job_peers).
-  RunInstallJob(installDir);
+  RunInstallJob(std::move(installDir));
 }
 
-// The page's first folder. A drive's root given with /D= is shown as given: the install button's check refuses it
-// there as it would a typed one.
-void ChooseWizardFolder(const std::optional<FolderChoice>& given) {
-  std::string& installDir = Installer().install.installDir;
+// The page's first folder: the one given with /D=, else the default, which is then chosen. A drive's root given
+// with /D= is shown as given: the install button's check refuses it there as it would a typed one.
+std::string ChooseWizardFolder(const std::optional<FolderChoice>& given) {
   if (given && (given->verdict == FolderVerdict::Accepted || given->verdict == FolderVerdict::DriveRoot)) {
-    installDir = given->folder;
-    LogLine("initial install folder " + LogText(installDir) + ": given with /D=");
-    return;
+    LogLine("initial install folder " + LogText(given->folder) + ": given with /D=");
+    return given->folder;
   }
   if (given) LogLine("the folder given with /D= is not used: " + std::string(FolderVerdictText(given->verdict)));
-  LogLine("initial install folder " + LogText(installDir) + ": the default");
+  std::string folder = DefaultInstallDir();
+  LogLine("initial install folder " + LogText(folder) + ": the default");
+  return folder;
 }
 
 void BuildInstallerPage(InstallerPage& page, HWND window, const std::optional<FolderChoice>& given) {
@@ -136,13 +137,13 @@ void BuildInstallerPage(InstallerPage& page, HWND window, const std::optional<Fo
   StartCarriedDataCheck();
   ChooseUiDefaultFont();
   MarkPhase("font chosen");
+  std::string firstFolder = ChooseWizardFolder(given);
   {
     // The window is hidden until the Welcome state is whole: it is put to the screen once, not once per element.
     const HeldPresentation held(window);
-    page.buildWelcome(window, InstallerImagePack());
+    page.buildWelcome(window, InstallerImagePack(), std::move(firstFolder));
   }
   MarkPhase("page built");
-  ChooseWizardFolder(given);
   ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   TrimWorkingSet();
   ::ShowWindow(window, SW_SHOW);

@@ -49,11 +49,11 @@ std::string Cp936(const char16_t* text) { return Cp936FromUtf16(text); }
 
 class RecordingPagePeers final : public PagePeers {
  public:
-  void runInstallJob() override {
-    ++jobs;
-    if (onRunJob) onRunJob();
+  void runInstallJob(const std::string& installDir) override {
+    jobs.push_back(installDir);
+    if (onRunJob) onRunJob(installDir);
   }
-  void launchMainProgram() override { ++launches; }
+  void launchMainProgram(const std::string& installDir) override { launches.push_back(installDir); }
   void showAgreement(HWND owner) override { agreementOwners.push_back(owner); }
   void quit() override { ++quits; }
   void closeAfterReport() override { ++closes; }
@@ -61,9 +61,9 @@ class RecordingPagePeers final : public PagePeers {
 
   // 3.875 MB in whole clusters of any drive up to 64 KB a cluster.
   std::vector<std::uint64_t> payloadSizes{62 * 65536};
-  std::function<void()> onRunJob;
-  int jobs = 0;
-  int launches = 0;
+  std::function<void(const std::string& installDir)> onRunJob;
+  std::vector<std::string> jobs;      // the folder handed to each job
+  std::vector<std::string> launches;  // the folder of each launch
   std::vector<HWND> agreementOwners;
   int quits = 0;
   int closes = 0;
@@ -129,13 +129,14 @@ class InstallerPageTest : public ::testing::Test {
     }
   }
 
-  // The main window at its place, resized before the page is built when asked, and shown.
-  void open(int width = 503, int height = 353) {
+  // The main window at its place, resized before the page is built when asked, and shown; the page starts from
+  // firstFolder.
+  void open(int width = 503, int height = 353, const std::string& firstFolder = "C:\\tarvola") {
     window = CreateMainWindow(::GetModuleHandleW(nullptr), [&](HWND created) {
       if (width != 503 || height != 353) {
         ::SetWindowPos(created, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
-      page.build(created, Images());
+      page.build(created, Images(), firstFolder);
     });
     ASSERT_NE(window, nullptr);
     ::ShowWindow(window, SW_SHOW);
@@ -264,7 +265,6 @@ TEST_F(InstallerPageTest, LayoutFollowsTheWindowSizeAtCreation) {
     EXPECT_EQ(GetText(p.title.elementId()), Cp936(u"塔沃拉软件助手 2.8 安装程序"));
     EXPECT_EQ(GetText(p.failureText.elementId()), InstallFailureText());
     EXPECT_EQ(differencesFromArtwork(p.installButtonA.elementId(), "InstallButton1", 0xFFFFFFFF), 0);
-    EXPECT_FALSE(Installer().install.installDir.empty()) << "the default folder is chosen while building";
     ::DestroyWindow(window);
     window = nullptr;
   }
@@ -309,7 +309,7 @@ TEST_F(InstallerPageTest, UntickedAgreementDisablesInstallAndOptionsUntilTickedA
 
   click(p.installButtonA.elementId());
   click(p.optionsButton.elementId());
-  EXPECT_EQ(peers.jobs, 0);
+  EXPECT_TRUE(peers.jobs.empty());
   EXPECT_EQ(shownElements(), kWelcome) << "neither button reacts";
   EXPECT_TRUE(ui.asked.empty());
 
@@ -323,10 +323,8 @@ TEST_F(InstallerPageTest, UntickedAgreementDisablesInstallAndOptionsUntilTickedA
 }
 
 TEST_F(InstallerPageTest, OptionsShowTheFolderRowAndTheEditHostOverIt) {
-  open();
+  open(503, 353, "C:\\Games\\tarvola");
   PageElements& p = e();
-  InstallOptions& install = Installer().install;
-  install.installDir = "C:\\Games\\tarvola";
   click(p.optionsButton.elementId());
   EXPECT_EQ(shownElements(), kOptions);
   EXPECT_EQ(p.optionsButton.disabled(), 1);
@@ -353,7 +351,7 @@ TEST_F(InstallerPageTest, OptionsShowTheFolderRowAndTheEditHostOverIt) {
   EXPECT_EQ(::GetPixel(dc, 0, 10), RGB(20, 173, 96));
   ::ReleaseDC(host, dc);
 
-  EXPECT_EQ(page.editHost().text(), "C:\\Games\\tarvola");
+  EXPECT_EQ(page.editHost().text(), "C:\\Games\\tarvola") << "the folder the page was built with";
   const std::string freeText = GetText(p.freeSpaceText.elementId());
   EXPECT_TRUE(freeText.starts_with(Cp936(u"可用空间："))) << freeText;
   EXPECT_NE(freeText, Cp936(u"可用空间：0 GB")) << "drive C: has room";
@@ -370,14 +368,13 @@ TEST_F(InstallerPageTest, OptionsShowTheFolderRowAndTheEditHostOverIt) {
 TEST_F(InstallerPageTest, TypedAndBrowsedFoldersUpdateTheFolderSpaceAndInstallButtons) {
   open();
   PageElements& p = e();
-  InstallOptions& install = Installer().install;
   click(p.optionsButton.elementId());
   HWND box = page.editHost().editBox();
   ASSERT_NE(box, nullptr);
 
   struct Row {
     const char16_t* typed;
-    std::string folder;  // what installDir holds afterwards
+    std::string folder;  // the page's folder afterwards
     bool refusedDrive;
   } rows[] = {
       {u"C:\\应用\\tarvola", Cp936(u"C:\\应用\\tarvola"), false},
@@ -390,7 +387,7 @@ TEST_F(InstallerPageTest, TypedAndBrowsedFoldersUpdateTheFolderSpaceAndInstallBu
   for (const Row& row : rows) {
     SCOPED_TRACE(Cp936(row.typed));
     ::SetWindowTextW(box, reinterpret_cast<const wchar_t*>(row.typed));
-    EXPECT_EQ(install.installDir, row.folder);
+    EXPECT_EQ(page.installDir(), row.folder);
     EXPECT_EQ(p.installButtonA.disabled(), row.refusedDrive ? 1 : 0);
     EXPECT_EQ(p.installButtonB.disabled(), row.refusedDrive ? 1 : 0);
     EXPECT_EQ(GetText(p.freeSpaceText.elementId()) == Cp936(u"可用空间：0 GB"), row.refusedDrive);
@@ -399,19 +396,19 @@ TEST_F(InstallerPageTest, TypedAndBrowsedFoldersUpdateTheFolderSpaceAndInstallBu
   // Typed character by character, as the keyboard does.
   ::SetWindowTextW(box, L"");
   for (wchar_t c : std::wstring(L"C:\\x")) ::SendMessageW(box, WM_CHAR, c, 1);
-  EXPECT_EQ(install.installDir, "C:\\x");
+  EXPECT_EQ(page.installDir(), "C:\\x");
 
   ui.folder = "C:\\";
   click(p.browseButton.elementId());
   EXPECT_EQ(ui.prompts, std::vector<std::string>{Cp936(u"请选择安装目录")});
   EXPECT_EQ(page.editHost().text(), "C:\\tarvola");
-  EXPECT_EQ(install.installDir, "C:\\tarvola");
+  EXPECT_EQ(page.installDir(), "C:\\tarvola");
   ui.folder = Cp936(u"C:\\游戏");
   click(p.browseButton.elementId());
-  EXPECT_EQ(install.installDir, Cp936(u"C:\\游戏\\tarvola"));
+  EXPECT_EQ(page.installDir(), Cp936(u"C:\\游戏\\tarvola"));
   ui.folder = "";
   click(p.browseButton.elementId());
-  EXPECT_EQ(install.installDir, Cp936(u"C:\\游戏\\tarvola")) << "a cancelled browser changes nothing";
+  EXPECT_EQ(page.installDir(), Cp936(u"C:\\游戏\\tarvola")) << "a cancelled browser changes nothing";
 }
 
 TEST_F(InstallerPageTest, InstallRefusesADriveRootThenHidesTheOptionsAndRunsTheJob) {
@@ -424,19 +421,19 @@ TEST_F(InstallerPageTest, InstallRefusesADriveRootThenHidesTheOptionsAndRunsTheJ
   EXPECT_EQ(ui.asked[0].text, Cp936(u"请勿将软件安装在驱动器根目录！"));
   EXPECT_EQ(ui.asked[0].caption, Cp936(u"提示："));
   EXPECT_EQ(ui.asked[0].style & 0xF0, box::kIconInformation);
-  EXPECT_EQ(peers.jobs, 0);
+  EXPECT_TRUE(peers.jobs.empty());
   EXPECT_EQ(shownElements(), kOptions);
-  EXPECT_EQ(Installer().install.installDir, "C:\\tarvola");
+  EXPECT_EQ(page.installDir(), "C:\\tarvola");
   EXPECT_EQ(page.editHost().text(), "C:\\tarvola") << "the box shows where the next attempt goes";
 
   std::vector<int> duringJob;
   bool hostShownDuringJob = true;
-  peers.onRunJob = [&] {
+  peers.onRunJob = [&](const std::string&) {
     duringJob = shownElements();
     hostShownDuringJob = ::IsWindowVisible(page.editHost().window());
   };
   click(p.installButtonB.elementId());
-  EXPECT_EQ(peers.jobs, 1);
+  EXPECT_EQ(peers.jobs, std::vector<std::string>{"C:\\tarvola"}) << "the job installs where the box pointed";
   EXPECT_EQ(duringJob, kInstalling);
   EXPECT_FALSE(hostShownDuringJob);
 }
@@ -445,13 +442,12 @@ TEST_F(InstallerPageTest, ADriveTooSmallForThePayloadIsShownAndRefusedByBothInst
   peers.payloadSizes = {std::uint64_t{1} << 50, 1};  // a petabyte and a byte: more than drive C: holds
   open();
   PageElements& p = e();
-  Installer().install.installDir = "C:\\tarvola";
   // From the welcome view, before the options have asked the drive.
   click(p.installButtonA.elementId());
   ASSERT_EQ(ui.asked.size(), 1u);
   EXPECT_EQ(ui.asked[0].text, Cp936(u"磁盘空间不足，请选择其他安装目录！"));
   EXPECT_EQ(ui.asked[0].caption, Cp936(u"提示："));
-  EXPECT_EQ(peers.jobs, 0);
+  EXPECT_TRUE(peers.jobs.empty());
   EXPECT_EQ(shownElements(), kWelcome);
 
   click(p.optionsButton.elementId());
@@ -463,7 +459,7 @@ TEST_F(InstallerPageTest, ADriveTooSmallForThePayloadIsShownAndRefusedByBothInst
   click(p.installButtonB.elementId());
   ASSERT_EQ(ui.asked.size(), 2u);
   EXPECT_EQ(ui.asked[1].text, Cp936(u"磁盘空间不足，请选择其他安装目录！"));
-  EXPECT_EQ(peers.jobs, 0);
+  EXPECT_TRUE(peers.jobs.empty());
   EXPECT_EQ(shownElements(), kOptions);
 
   // A drive with room: the grey text again, and the install goes ahead.
@@ -472,7 +468,7 @@ TEST_F(InstallerPageTest, ADriveTooSmallForThePayloadIsShownAndRefusedByBothInst
   EXPECT_EQ(p.freeSpaceText.textColour(), 0xFF404040u);
   click(p.installButtonB.elementId());
   EXPECT_EQ(ui.asked.size(), 2u);
-  EXPECT_EQ(peers.jobs, 1);
+  EXPECT_EQ(peers.jobs, std::vector<std::string>{"C:\\tarvola2"});
 }
 
 TEST_F(InstallerPageTest, CloseButtonAsksBeforeInstallingAndClosesAfterSuccess) {
@@ -513,7 +509,7 @@ TEST_F(InstallerPageTest, MinimiseFinishQuitAndAgreementClicks) {
   page.showFinishButton();
   EXPECT_EQ(shownElements(), (std::vector<int>{16, 19, 20, 21, 22, 23}));
   click(p.finishButton.elementId());
-  EXPECT_EQ(peers.launches, 1);
+  EXPECT_EQ(peers.launches, std::vector<std::string>{"C:\\tarvola"});
 
   page.showFailureText();
   page.showQuitButton();
@@ -524,6 +520,31 @@ TEST_F(InstallerPageTest, MinimiseFinishQuitAndAgreementClicks) {
 
   click(p.minimiseButton.elementId());
   EXPECT_TRUE(PumpUntil([&] { return ::IsIconic(window) != FALSE; }));
+}
+
+// The page's folder goes to the job once, and the product is started from that folder after the install, whatever
+// the hidden folder box is given meanwhile (another program's text, which the page must not take for the user's).
+TEST_F(InstallerPageTest, TheFolderHandedToTheJobIsTheOneTheFinishButtonLaunches) {
+  open(503, 353, "C:\\Games\\tarvola");
+  PageElements& p = e();
+  click(p.optionsButton.elementId());
+  HWND box = page.editHost().editBox();
+  ASSERT_NE(box, nullptr);
+  ::SetWindowTextW(box, L"C:\\Apps\\tarvola");
+  peers.onRunJob = [&](const std::string&) {
+    // What the job does to the install state, with a change of the box while it runs and once it is done.
+    CurrentInstallState().installing = true;
+    ::SetWindowTextW(box, L"C:\\during");
+    CurrentInstallState() = {false, true};
+    ::SetWindowTextW(box, L"C:\\after");
+    page.hideProgressBar();
+    page.showFinishButton();
+  };
+  click(p.installButtonB.elementId());
+  EXPECT_EQ(peers.jobs, std::vector<std::string>{"C:\\Apps\\tarvola"});
+  click(p.finishButton.elementId());
+  EXPECT_EQ(peers.launches, std::vector<std::string>{"C:\\Apps\\tarvola"});
+  EXPECT_EQ(page.installDir(), "C:\\Apps\\tarvola");
 }
 
 TEST_F(InstallerPageTest, DesktopAndQuickLaunchBoxesToggleTheirChoices) {
@@ -555,14 +576,13 @@ TEST_F(InstallerPageTest, CloseRequestDuringTheRunningJobIsRefused) {
     void startStatisticsReport(ReportInputs, std::function<void()>) override {}
     Bytes archive = testing::MakeZip(testing::SmallPayload());
   } jobPeers;
-  open();
-  Installer().install.installDir = scratch / "tarvola";
+  open(503, 353, scratch / "tarvola");
   bool closeRequested = false;
-  peers.onRunJob = [&] {
+  peers.onRunJob = [&](const std::string& installDir) {
     // Delivered by the job's own waits.
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     closeRequested = true;
-    RunInstallJob(jobPeers, Installer().install.installDir);
+    RunInstallJob(jobPeers, installDir);
   };
   click(e().installButtonA.elementId());
   EXPECT_TRUE(closeRequested);
@@ -707,12 +727,11 @@ TEST_P(PageKeyPresses, SpaceAndEnterPressTheFocusedElementOrTheDefaultButton) {
   const KeyRow& row = GetParam();
   SCOPED_TRACE(row.name);
   open();
-  Installer().install.installDir = "C:\\tarvola";
   enter(row.state);
   for (int i = 0; i < row.tabs; ++i) PressKey(keyboardWindow(), VK_TAB);
   for (WPARAM key : row.keys) PressKey(keyboardWindow(), key);
-  EXPECT_EQ(peers.jobs, row.jobs);
-  EXPECT_EQ(peers.launches, row.launches);
+  EXPECT_EQ(static_cast<int>(peers.jobs.size()), row.jobs);
+  EXPECT_EQ(static_cast<int>(peers.launches.size()), row.launches);
   EXPECT_EQ(static_cast<int>(peers.agreementOwners.size()), row.agreements);
   EXPECT_EQ(peers.quits, row.quits);
   EXPECT_EQ(Installer().install.agreementAccepted, row.agreementAccepted);

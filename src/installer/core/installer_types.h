@@ -3,8 +3,6 @@
 
 #include "base/distribution_tags.h"
 
-#include <string>
-
 namespace tvl {
 
 // How the installer was asked to run; fixed while the main window is created.
@@ -15,9 +13,9 @@ struct StartupOptions {
   bool autorunAtBoot = false;
 };
 
-// The user's install choices. `installDir` has no trailing backslash except while it still names a drive root.
+// The user's install choices but the folder: start-up chooses the first folder, the page holds what the user makes
+// of it and hands it to the install job, which passes it on to every later step.
 struct InstallOptions {
-  std::string installDir;
   bool desktopShortcut = true;
   bool quickLaunch = true;
   bool agreementAccepted = true;

@@ -31,8 +31,10 @@ class ResourcePack;
 class PagePeers {
  public:
   virtual ~PagePeers() = default;
-  virtual void runInstallJob() = 0;
-  virtual void launchMainProgram() = 0;
+  // Installs into installDir, the folder the page hands over.
+  virtual void runInstallJob(const std::string& installDir) = 0;
+  // Starts the main program installed in installDir.
+  virtual void launchMainProgram(const std::string& installDir) = 0;
   virtual void showAgreement(HWND owner) = 0;
   // Hides the installer's windows and ends the process.
   virtual void quit() = 0;
@@ -81,13 +83,13 @@ class InstallerPage final : public JobDisplay {
   InstallerPage& operator=(const InstallerPage&) = delete;
   ~InstallerPage() override;
 
-  // Builds the page on the main window from its current size: elements 1 to 11, the click handlers, the default
-  // `installDir`, elements 12 to 24. Then registers the page with the install job. images is the installer's
-  // own image pack and must outlive the page.
-  void build(HWND window, const ResourcePack& images);
+  // Builds the page on the main window from its current size: elements 1 to 11, the click handlers, elements 12
+  // to 24, with firstFolder as the install folder until the user changes it. Then registers the page with the
+  // install job. images is the installer's own image pack and must outlive the page.
+  void build(HWND window, const ResourcePack& images, std::string firstFolder);
   // build in two steps, so that the Welcome state can be on the screen before the elements it does not show
   // exist: buildWelcome does all but elements 12 to 24, buildHidden makes them, from the same size.
-  void buildWelcome(HWND window, const ResourcePack& images);
+  void buildWelcome(HWND window, const ResourcePack& images, std::string firstFolder);
   void buildHidden();
 
   // The Scene's handler for window notification 3 (a click): acts on the first page element that matches.
@@ -112,6 +114,8 @@ class InstallerPage final : public JobDisplay {
 
   HWND window() const { return window_; }
   EditHost& editHost() { return editHost_; }
+  // The install folder as the page holds it now.
+  const std::string& installDir() const { return installDir_; }
 
   // The page's elements, for code that drives or checks the page from outside.
   PageElements& elements() { return elements_; }
@@ -142,6 +146,10 @@ class InstallerPage final : public JobDisplay {
   std::array<Bytes, 4> installImages_;
   int width_ = 0;
   int height_ = 0;
+  // The install folder: the first one start-up chose, then what the user types or browses to. Handed to the
+  // install job when the install starts and kept from then on, so that the launch after it starts the program in
+  // the folder installed into.
+  std::string installDir_;
   PageElements elements_;
   EditHost editHost_;
 };

@@ -10,7 +10,6 @@
 #include "installer/core/install_state.h"
 #include "installer/core/installer_types.h"
 #include "installer/core/payload_size.h"
-#include "installer/system/default_install_dir.h"
 #include "installer/page/drive_space.h"
 #include "installer/program/embedded_data.h"
 #include "installer/job/install_job.h"
@@ -19,6 +18,9 @@
 #include "pack/resource_pack.h"
 #include "ui/runtime/element_core.h"
 #include "ui/runtime/skin_pack.h"
+
+#include <string>
+#include <utility>
 
 namespace tvl {
 namespace {
@@ -145,8 +147,8 @@ const std::string& Caption() {
 
 class SystemPagePeers final : public PagePeers {
  public:
-  void runInstallJob() override { RunInstallJob(Installer().install.installDir); }
-  void launchMainProgram() override { LaunchMainProgram(Installer().install.installDir); }
+  void runInstallJob(const std::string& installDir) override { RunInstallJob(installDir); }
+  void launchMainProgram(const std::string& installDir) override { LaunchMainProgram(installDir); }
   void showAgreement(HWND owner) override { ShowAgreement(owner); }
   void quit() override { CloseInstaller(EndProcess::Yes, HideWindows::Yes, 0, "the user left the installer"); }
   void closeAfterReport() override { CloseInstallerAfterReport(); }
@@ -176,14 +178,15 @@ InstallerPage::~InstallerPage() {
   }
 }
 
-void InstallerPage::build(HWND window, const ResourcePack& images) {
-  buildWelcome(window, images);
+void InstallerPage::build(HWND window, const ResourcePack& images, std::string firstFolder) {
+  buildWelcome(window, images, std::move(firstFolder));
   buildHidden();
 }
 
-void InstallerPage::buildWelcome(HWND window, const ResourcePack& images) {
+void InstallerPage::buildWelcome(HWND window, const ResourcePack& images, std::string firstFolder) {
   window_ = window;
   images_ = &images;
+  installDir_ = std::move(firstFolder);
   RECT rect{};
   ::GetWindowRect(window, &rect);
   width_ = rect.right - rect.left;
@@ -199,8 +202,6 @@ void InstallerPage::buildWelcome(HWND window, const ResourcePack& images) {
   e.scene.addNotificationHandler(kClickNotification, MakeBoundCallable(this, &InstallerPage::onPageClick));
   e.scene.addNotificationHandler(kEmptyNotification, MakeBoundCallable(4, [](const CallArguments&) { return 0; }));
   e.scene.setCaptionCallback(MakeBoundCallable(3, [](const CallArguments&) { return 0; }));
-
-  Installer().install.installDir = DefaultInstallDir();
 
   // On top of the Scene's procedure, so that a close request is judged before the Scene frees the page.
   ::SetPropW(window, kPageProperty, this);
@@ -404,7 +405,7 @@ std::int32_t InstallerPage::onPageClick(std::int32_t elementId, std::int32_t, st
   } else if (is(e.quitButton.elementId())) {
     peers_.quit();
   } else if (is(e.finishButton.elementId())) {
-    peers_.launchMainProgram();
+    peers_.launchMainProgram(installDir_);
   }
   return 0;
 }
@@ -445,25 +446,24 @@ void InstallerPage::onCloseClicked() {
 
 void InstallerPage::onInstallClicked() {
   if (CurrentInstallState().installing || CurrentInstallState().installDone) return;
-  std::string& installDir = Installer().install.installDir;
-  const InstallDirCheck check = CheckInstallDir(installDir);
+  const InstallDirCheck check = CheckInstallDir(installDir_);
   if (!check.accepted) {
     // The folder box shows where the next attempt goes; a folder kept as it was stays as the user typed it, where
     // the box still has the characters the program's text could not hold.
-    const bool changed = check.folder != installDir;
-    installDir = check.folder;
-    if (editHost_.window() && changed) editHost_.setText(installDir);
+    const bool changed = check.folder != installDir_;
+    installDir_ = check.folder;
+    if (editHost_.window() && changed) editHost_.setText(installDir_);
     Ui().showMessage(check.message, Caption(), box::kOk | box::kIconInformation, window_);
     return;
   }
   // Asked again: the drive may have filled or been freed since the folder was typed, and from the welcome view
   // nothing has asked it yet.
-  if (showSpaceFor(installDir)) {
+  if (showSpaceFor(installDir_)) {
     Ui().showMessage(NotEnoughSpaceMessage(), Caption(), box::kOk | box::kIconInformation, window_);
     return;
   }
   hideForInstall();
-  peers_.runInstallJob();
+  peers_.runInstallJob(installDir_);
 }
 
 void InstallerPage::showOptions() {
@@ -473,8 +473,7 @@ void InstallerPage::showOptions() {
   SetShown(false, e.installButtonA, e.optionsButton);
   SetShown(true, e.desktopBox, e.desktopCaption, e.quickLaunchBox, e.quickLaunchCaption, e.requiredSpaceText,
            e.freeSpaceText);
-  editHost_.show(window_, Installer().install.installDir,
-                 [this](const std::string& text) { onFolderEdited(text); });
+  editHost_.show(window_, installDir_, [this](const std::string& text) { onFolderEdited(text); });
   SetKeyboardAccess(e.folderCaption.elementId(), {.focusOrder = focus_order::kFolderBox,
                                                   .role = ElementRole::EditableText,
                                                   .keyboardWindow = editHost_.editBox()});
@@ -491,7 +490,10 @@ void InstallerPage::hideForInstall() {
 
 void InstallerPage::onFolderEdited(const std::string& text) {
   if (text.empty()) return;
-  Installer().install.installDir = text;
+  // From the install on the folder is the one handed to the job; the hidden box no longer speaks for it.
+  const InstallState& state = CurrentInstallState();
+  if (state.installing || state.installDone) return;
+  installDir_ = text;
   showSpaceFor(text);
 }
 
@@ -556,7 +558,7 @@ LRESULT InstallerPage::handleWindowMessage(UINT message, WPARAM wParam, LPARAM l
       // Asked again, now that the drive answers; only while the options show the space.
       const InstallState& state = CurrentInstallState();
       if (!state.installing && !state.installDone && editHost_.window() && ::IsWindowVisible(editHost_.window())) {
-        showSpaceFor(Installer().install.installDir);
+        showSpaceFor(installDir_);
       }
       return 0;
     }
