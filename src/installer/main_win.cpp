@@ -10,6 +10,7 @@
 #include "base/unlinked_files.h"
 #include "base/utf8.h"
 #include "base/wide_text.h"
+#include "base/worker_thread.h"
 #include "installer/program/carried_data_check.h"
 #include "installer/program/close_installer.h"
 #include "installer/core/command_line.h"
@@ -155,39 +156,6 @@ void BuildInstallerPage(InstallerPage& page, HWND window, const std::optional<Fo
   StartOsNameWorker();
 }
 
-// Work of the start-up run on a thread of its own; finish waits for it, and runs it here if no thread could be made.
-class UiStart {
- public:
-  UiStart() = default;
-  ~UiStart() { finish(); }
-  UiStart(const UiStart&) = delete;
-  UiStart& operator=(const UiStart&) = delete;
-
-  void begin(std::function<void()> work) {
-    work_ = std::move(work);
-    thread_ = ::CreateThread(nullptr, 0, &UiStart::Run, this, 0, nullptr);
-  }
-  void finish() {
-    if (thread_ != nullptr) {
-      ::WaitForSingleObject(thread_, INFINITE);
-      ::CloseHandle(thread_);
-      thread_ = nullptr;
-    } else if (work_) {
-      work_();
-    }
-    work_ = nullptr;
-  }
-
- private:
-  static DWORD WINAPI Run(void* self) {
-    GuardCallback("starting GDI+", [self] { static_cast<UiStart*>(self)->work_(); });
-    return 0;
-  }
-
-  std::function<void()> work_;
-  HANDLE thread_ = nullptr;
-};
-
 std::string YesNo(bool value) { return value ? "yes" : "no"; }
 
 // The log is opened before anything else is read, so that it holds the whole run.
@@ -241,9 +209,9 @@ int Run(HINSTANCE instance) {
   std::optional<GdiplusState> gdiplus;
   // GDI+ starts and the skin pack is read on a thread of their own while the window is made; nothing is drawn
   // before they are done.
-  UiStart uiStart;
+  std::optional<WorkerThread> uiStart;
   if (!silent) {
-    uiStart.begin([&gdiplus] {
+    uiStart.emplace("starting GDI+", [&gdiplus] {
       gdiplus.emplace();
       MarkPhase("GDI+ started");
       SetUiDefaultFontName(SongTiFontName());
@@ -269,11 +237,11 @@ int Run(HINSTANCE instance) {
   // (CloseInstaller hides only windows that exist). Its message loop below waits on the thread's own queue.
   const HWND window = silent ? nullptr : CreateMainWindow(instance, [&page, &given, &uiStart](HWND created) {
     MarkPhase("main window created");
-    uiStart.finish();
+    uiStart->join();
     BuildInstallerPage(page, created, given);
   });
   const DWORD windowError = window ? ERROR_SUCCESS : ::GetLastError();
-  uiStart.finish();
+  if (uiStart) uiStart->join();
   if (!silent && !window) {
     CloseInstaller(EndProcess::Yes, HideWindows::No, kNoWindowExitCode,
                    "the installer's window could not be made (" + LogError(windowError) + ")");
